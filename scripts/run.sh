@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program. Arguments go to the program
+# (for example --data-dir DIR or --host KEY=URL).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+if [ "$(id -u)" -eq 0 ]; then
+  # the web engine refuses to start as root with its sandbox on
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+exec "${BUILD_DIR:-build}/bin/shangque" "$@"
