@@ -30,8 +30,8 @@ public:
     // False after a failed Parse.
     bool HasValue() const { return m_hasValue; }
 
-    // Strings: their content; numbers: "%.13g" (whole numbers of up to 17 digits in full); true/false;
-    // objects and arrays: their compact JSON text (never empty); null or missing: "".
+    // Strings: their content; numbers: "%.13g" (a number written without fraction or exponent comes back in
+    // full); true/false; objects and arrays: their compact JSON text (never empty); null or missing: "".
     std::string GetText(std::string_view path) const;
     // Elements of an array or members of an object at the path; 0 for anything else.
     int GetCount(std::string_view path) const;
@@ -50,8 +50,8 @@ public:
     // Length of the array at the path; 0 when there is none.
     int Length(std::string_view path) const;
 
-    // Compact JSON of the value at the path with one leading and one trailing double quote removed
-    // (so a string comes back as its escaped content); "" when missing.
+    // Compact JSON of the value at the path with one leading and one trailing double quote removed, so a
+    // string comes back as its content (unescaped); "" when missing.
     std::string GetString(std::string_view path) const;
     // Compact JSON of the whole document; "" after a failed Parse.
     std::string ToText() const;
