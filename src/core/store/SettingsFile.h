@@ -57,7 +57,8 @@ private:
         bool isEntry = false;
         std::string key;   // entries: the key, trimmed
         std::string value; // entries: the value exactly as after the first "="
-        std::string raw;   // other lines (comments, blank lines, broken lines): kept as they were
+        std::string raw;   // the line as read (written back unchanged until Set changes it); other lines
+                           // (comments, blank lines, broken lines) are only this
     };
     struct Section {
         std::string name; // "" for lines before the first section header
