@@ -1,0 +1,14 @@
+#include "SimRoutes.h"
+
+#include "PlatformSim.h"
+
+namespace shangque {
+
+void RegisterAllRoutes(PlatformSim& sim)
+{
+    RegisterWebRoutes(sim);
+    RegisterSuggestRoutes(sim);
+    RegisterMerchantRoutes(sim);
+}
+
+} // namespace shangque

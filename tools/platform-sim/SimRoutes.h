@@ -1,0 +1,22 @@
+#pragma once
+// The registration list of the simulator: every tool's endpoints live in a file of their own
+// (SimWeb.cpp, SimSearch.cpp, ...) with one Register...Routes function declared here and called from
+// RegisterAllRoutes in SimRoutes.cpp. To add a tool: write SimTool.cpp, declare its function below,
+// add one line to RegisterAllRoutes.
+namespace shangque {
+
+class PlatformSim;
+
+void RegisterAllRoutes(PlatformSim& sim);
+
+// Web plumbing used by the request tests and the start page: /__echo, /__redirect, /__cookies,
+// /__status and the announcement file.
+void RegisterWebRoutes(PlatformSim& sim);
+
+// Search-box suggestions: /search_suggest (SimSuggest.cpp).
+void RegisterSuggestRoutes(PlatformSim& sim);
+
+// Merchant-backend login: /captchaCode/getCaptchaCode, /auth, /userinfo, / (SimMerchant.cpp).
+void RegisterMerchantRoutes(PlatformSim& sim);
+
+} // namespace shangque
