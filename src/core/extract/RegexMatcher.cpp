@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -64,6 +66,14 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
 std::string RepairedUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // plain ASCII runs, eight bytes at a time
+        while (i + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i == text.size()) break;
         const std::size_t n = ValidSequenceLength(text, i);
         if (n == 0) break;
         i += n;
