@@ -1,0 +1,31 @@
+#pragma once
+// The options of a trend chart (ranks, sales and price over the lookup times), shared by the keyword and
+// the category rank histories: always seven line series, unnamed empty ones after the named.
+//
+//   std::string option_text = BuildTrendOptions(ChartOptions::Document(), keyword, goods_id, times,
+//       {{"销量", sales}, {"排名", ranks}, {"价格", prices}});
+//   ChartViewer::Open(option_text, parent);
+#include "extract/JsonDoc.h"
+
+#include <string>
+#include <vector>
+
+namespace shangque {
+
+struct TrendSeries {
+    std::string name;
+    std::vector<long long> data;
+};
+
+inline constexpr std::size_t kTrendSeriesCount = 7;
+
+// Starts the document afresh, fills it and returns its text (JsonDoc::ToText). Series beyond the
+// given ones, up to seven, have no name and no data.
+std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const std::string& subtitle,
+    const std::vector<std::string>& axis, std::vector<TrendSeries> series);
+
+// A stored rank, sales or price text as a whole number, truncated toward zero: "12.9" gives 12; empty or
+// non-numeric text (anything but one decimal number between optional blanks) gives 0.
+long long TrendNumber(const std::string& text);
+
+} // namespace shangque

@@ -1,0 +1,79 @@
+#include "store/CategoryHistory.h"
+
+#include "store/DataFolder.h"
+
+namespace shangque {
+
+namespace {
+
+RankHistoryLayout CategoryLayout()
+{
+    return {"IDrecord", "varchar(30)",
+        "(Rankonerank varchar(30),Ranktworank varchar(30),Rankthreerank varchar(30),Querytime varchar(30),"
+        "SalesVolume varchar(30),Price varchar(30))",
+        6};
+}
+
+HistoryResult Result(bool ok, const char* message, std::string detail)
+{
+    HistoryResult result;
+    result.ok = ok;
+    if (!ok) {
+        result.messages.emplace_back(message);
+        result.detail = std::move(detail);
+    }
+    return result;
+}
+
+} // namespace
+
+CategoryHistory::CategoryHistory(std::filesystem::path file)
+    : m_store(CategoryLayout(), std::move(file))
+{
+}
+
+std::filesystem::path CategoryHistory::DefaultPath()
+{
+    return DataFolder::File(kFileName);
+}
+
+HistoryResult CategoryHistory::OpenCategoryHistory()
+{
+    const bool ok = m_store.Open() == RankHistoryStore::OpenOutcome::Opened;
+    return Result(ok, kOpenFailedMessage, ok ? std::string() : m_store.LastError());
+}
+
+bool CategoryHistory::IsOpen() const
+{
+    return m_store.IsOpen();
+}
+
+HistoryResult CategoryHistory::StoreCategoryRank(const std::string& goods_id, const std::string& rank1,
+    const std::string& rank2, const std::string& rank3, const std::string& time, const std::string& sales,
+    const std::string& price)
+{
+    const auto outcome = m_store.Store(goods_id, {rank1, rank2, rank3, time, sales, price});
+    return Result(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage, m_store.LastError());
+}
+
+std::vector<std::string> CategoryHistory::GoodsIds()
+{
+    return m_store.GoodsIds();
+}
+
+std::vector<CategoryRecord> CategoryHistory::Records(const std::string& goods_id)
+{
+    std::vector<CategoryRecord> records;
+    const auto rows = m_store.SelectFromGoods(goods_id,
+        "SELECT Rankonerank,Ranktworank,Rankthreerank,Querytime,SalesVolume,Price FROM <goods id> ORDER BY rowid");
+    for (const auto& row : rows)
+        records.push_back({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5)});
+    return records;
+}
+
+HistoryResult CategoryHistory::DeleteGoods(const std::string& goods_id)
+{
+    return Result(m_store.DeleteGoods(goods_id), kDropFailedMessage, m_store.LastError());
+}
+
+} // namespace shangque

@@ -1,0 +1,64 @@
+#pragma once
+// The keyword rank history, "Keywords.mdb" in the data folder: every rank that a keyword lookup finds
+// is kept in the goods item's own table (keyword, rank, sales, price, time), and the table idRecord
+// lists the goods ids that have one.
+//
+//   KeywordHistory history;                 // the data folder's file; tests pass a path
+//   history.OpenKeywordHistory();           // at start; again when a window finds it closed
+//   history.StoreKeywordRank("123", "连衣裙", "5", "100", "12.9", "2017-12-05 09:03:07");  // any thread
+//   for (auto& id : history.GoodsIds()) ... history.Keywords(id) ... history.Records(id, keyword)
+//
+// Lookup workers store while the window reads: every call is safe from any thread.
+#include "store/HistoryResult.h"
+#include "store/RankHistoryStore.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace shangque {
+
+struct KeywordRecord {
+    std::string keyword;
+    std::string ranking;
+    std::string sales;
+    std::string price;
+    std::string time;
+};
+
+class KeywordHistory {
+public:
+    static constexpr const char* kFileName = "Keywords.mdb";
+
+    explicit KeywordHistory(std::filesystem::path file = DefaultPath());
+    static std::filesystem::path DefaultPath();
+
+    // Writes the empty database when the file is missing and opens the connection (once; later calls
+    // find it open). A file that is not a database is refused and left as it is.
+    HistoryResult OpenKeywordHistory();
+    bool IsOpen() const;
+
+    HistoryResult StoreKeywordRank(const std::string& goods_id, const std::string& keyword, const std::string& rank,
+        const std::string& sales, const std::string& price, const std::string& time);
+
+    std::vector<std::string> GoodsIds();
+    // The distinct keywords of a goods item.
+    std::vector<std::string> Keywords(const std::string& goods_id);
+    // The records of one keyword, in the order they were stored.
+    std::vector<KeywordRecord> Records(const std::string& goods_id, const std::string& keyword);
+    // Removes the goods item's table and its idRecord record.
+    HistoryResult DeleteGoods(const std::string& goods_id);
+
+    const std::filesystem::path& File() const { return m_store.File(); }
+
+    static constexpr const char* kTemplateFailedMessage = "创建关键词数据库失败，请关闭再开。";
+    static constexpr const char* kOpenFailedMessage = "链接数据库失败，请关闭再开。";
+    static constexpr const char* kTrendOpenFailedMessage = "链接数据库失败，请关闭，再开。";
+    static constexpr const char* kStoreFailedMessage = "数据写入表失败，请关闭再开。";
+    static constexpr const char* kDropFailedMessage = "删除表内关键词失败，请关闭再开。";
+
+private:
+    RankHistoryStore m_store;
+};
+
+} // namespace shangque

@@ -1,0 +1,174 @@
+#include "store/RankHistoryStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace shangque {
+
+namespace {
+
+constexpr const char* kGoodsTableMarker = "<goods id>";
+
+std::string ReplaceMarker(std::string sql, const std::string& table)
+{
+    for (std::size_t at = sql.find(kGoodsTableMarker); at != std::string::npos;
+         at = sql.find(kGoodsTableMarker, at + table.size()))
+        sql.replace(at, std::strlen(kGoodsTableMarker), table);
+    return sql;
+}
+
+} // namespace
+
+RankHistoryStore::RankHistoryStore(RankHistoryLayout layout, std::filesystem::path file)
+    : m_layout(std::move(layout))
+    , m_file(std::move(file))
+{
+}
+
+bool RankHistoryStore::WriteTemplate()
+{
+    std::error_code ec;
+    if (m_file.has_parent_path())
+        std::filesystem::create_directories(m_file.parent_path(), ec);
+    // The empty database is made beside the file and then linked into place, so that neither a crash nor
+    // another process creating the file at the same moment leaves a half-made or replaced file.
+    const std::filesystem::path temp = m_file.string() + ".new-" + std::to_string(::getpid());
+    std::filesystem::remove(temp, ec);
+    bool made = false;
+    {
+        Database db;
+        made = db.Open(temp, Database::OpenMode::Create)
+            && db.Execute("CREATE TABLE " + m_layout.id_table + " (" + m_layout.id_table + " "
+                + m_layout.id_column_type + ")");
+        if (!made)
+            m_error = db.LastError();
+    }
+    if (made && ::link(temp.c_str(), m_file.c_str()) != 0) {
+        made = errno == EEXIST; // someone else made it in the meantime: theirs is kept
+        if (!made)
+            m_error = m_file.string() + ": " + std::strerror(errno);
+    }
+    std::filesystem::remove(temp, ec);
+    return made;
+}
+
+RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
+{
+    std::lock_guard lock(m_mutex);
+    if (template_failed)
+        *template_failed = false;
+    if (m_db.IsOpen())
+        return OpenOutcome::Opened;
+    std::error_code ec;
+    bool template_ok = true;
+    if (!std::filesystem::exists(m_file, ec))
+        template_ok = WriteTemplate();
+    if (template_failed)
+        *template_failed = !template_ok;
+    if (!m_db.Open(m_file, Database::OpenMode::Existing)) {
+        m_error = m_db.LastError();
+        return template_ok ? OpenOutcome::Failed : OpenOutcome::TemplateFailed;
+    }
+    // A database without the goods-id table (an empty file, say) gets it, so that stores can work.
+    m_db.Execute(
+        "CREATE TABLE IF NOT EXISTS " + m_layout.id_table + " (" + m_layout.id_table + " " + m_layout.id_column_type
+        + ")");
+    return OpenOutcome::Opened;
+}
+
+bool RankHistoryStore::IsOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db.IsOpen();
+}
+
+RankHistoryStore::StoreOutcome RankHistoryStore::Store(
+    const std::string& goods_id, const std::vector<std::string>& values)
+{
+    std::lock_guard lock(m_mutex);
+    const auto table = Database::QuoteTableName(goods_id);
+    if (!table) {
+        m_error = "goods id \"" + goods_id + "\" is not made of digits only";
+        return StoreOutcome::BadGoodsId;
+    }
+    if (!m_db.IsOpen() || values.size() != m_layout.column_count || !m_db.Begin()) {
+        m_error = m_db.IsOpen() ? m_db.LastError() : "database not open";
+        return StoreOutcome::Failed;
+    }
+    bool ok = true;
+    if (!m_db.HasTable(goods_id)) {
+        ok = m_db.Execute("CREATE TABLE " + *table + " " + m_layout.goods_columns)
+            && m_db.Execute("INSERT INTO " + m_layout.id_table + " VALUES (?)", {goods_id});
+    }
+    if (ok) {
+        std::string marks = "?";
+        for (std::size_t i = 1; i < values.size(); ++i)
+            marks += ",?";
+        ok = m_db.Execute("INSERT INTO " + *table + " VALUES (" + marks + ")", values) && m_db.Commit();
+    }
+    if (!ok) {
+        m_error = m_db.LastError();
+        m_db.Rollback();
+        return StoreOutcome::Failed;
+    }
+    return StoreOutcome::Stored;
+}
+
+std::vector<std::string> RankHistoryStore::GoodsIds()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> ids;
+    if (!m_db.IsOpen())
+        return ids;
+    auto rows = m_db.Query("SELECT " + m_layout.id_table + " FROM " + m_layout.id_table + " ORDER BY rowid");
+    if (!rows) {
+        m_error = m_db.LastError();
+        return ids;
+    }
+    for (auto& row : *rows)
+        ids.push_back(std::move(row.at(0)));
+    return ids;
+}
+
+Database::Rows RankHistoryStore::SelectFromGoods(
+    const std::string& goods_id, const std::string& sql, const std::vector<std::string>& values)
+{
+    std::lock_guard lock(m_mutex);
+    const auto table = Database::QuoteTableName(goods_id);
+    if (!table || !m_db.IsOpen())
+        return {};
+    auto rows = m_db.Query(ReplaceMarker(sql, *table), values);
+    if (!rows) {
+        m_error = m_db.LastError();
+        return {};
+    }
+    return std::move(*rows);
+}
+
+bool RankHistoryStore::DeleteGoods(const std::string& goods_id)
+{
+    std::lock_guard lock(m_mutex);
+    const auto table = Database::QuoteTableName(goods_id);
+    if (!table) {
+        m_error = "goods id \"" + goods_id + "\" is not made of digits only";
+        return false;
+    }
+    // A goods id listed without its table (left by an older file) can still be removed from the list.
+    const bool ok = m_db.IsOpen() && m_db.Begin() && m_db.Execute("DROP TABLE IF EXISTS " + *table)
+        && m_db.Execute("DELETE FROM " + m_layout.id_table + " WHERE " + m_layout.id_table + " = ?", {goods_id})
+        && m_db.Commit();
+    if (!ok) {
+        m_error = m_db.IsOpen() ? m_db.LastError() : "database not open";
+        m_db.Rollback();
+    }
+    return ok;
+}
+
+std::string RankHistoryStore::LastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+} // namespace shangque
