@@ -9,6 +9,8 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterWebRoutes(sim);
     RegisterSuggestRoutes(sim);
     RegisterMerchantRoutes(sim);
+    RegisterSearchRoutes(sim);
+    RegisterGoodsRoutes(sim);
 }
 
 } // namespace shangque

@@ -19,4 +19,10 @@ void RegisterSuggestRoutes(PlatformSim& sim);
 // Merchant-backend login: /captchaCode/getCaptchaCode, /auth, /userinfo, / (SimMerchant.cpp).
 void RegisterMerchantRoutes(PlatformSim& sim);
 
+// Search result pages: /search (SimSearch.cpp).
+void RegisterSearchRoutes(PlatformSim& sim);
+
+// Goods summaries, goods pages, goods pictures and title words (SimGoods.cpp).
+void RegisterGoodsRoutes(PlatformSim& sim);
+
 } // namespace shangque
