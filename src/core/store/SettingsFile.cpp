@@ -118,7 +118,7 @@ bool SettingsFile::Load()
 void SettingsFile::FromText(const std::string& utf8Text)
 {
     m_sections.clear();
-    m_sections.push_back({});
+    m_sections.push_back({{}, {}, false});
     std::size_t start = 0;
     while (start < utf8Text.size()) {
         std::size_t end = utf8Text.find('\n', start);
@@ -132,7 +132,7 @@ void SettingsFile::FromText(const std::string& utf8Text)
         std::string trimmed = Trim(line);
         std::size_t close = trimmed.find(']');
         if (!trimmed.empty() && trimmed[0] == '[' && close != std::string::npos) {
-            m_sections.push_back({Trim(std::string_view(trimmed).substr(1, close - 1)), {}});
+            m_sections.push_back({Trim(std::string_view(trimmed).substr(1, close - 1)), {}, true});
             continue;
         }
         Line entry;
@@ -153,9 +153,8 @@ void SettingsFile::FromText(const std::string& utf8Text)
 std::string SettingsFile::ToText() const
 {
     std::string out;
-    for (std::size_t s = 0; s < m_sections.size(); ++s) {
-        const Section& section = m_sections[s];
-        if (s > 0 || !section.name.empty())
+    for (const Section& section : m_sections) {
+        if (section.hasHeader)
             out += "[" + section.name + "]\r\n";
         for (const Line& line : section.lines)
             out += (line.isEntry && line.raw.empty() ? line.key + "=" + line.value : line.raw) + "\r\n";
@@ -166,7 +165,7 @@ std::string SettingsFile::ToText() const
 const SettingsFile::Section* SettingsFile::FindSection(const std::string& name) const
 {
     for (const Section& section : m_sections)
-        if (SameName(section.name, name))
+        if (section.hasHeader && SameName(section.name, name))
             return &section;
     return nullptr;
 }
@@ -201,7 +200,7 @@ void SettingsFile::Set(const std::string& section, const std::string& key, const
         return;
     Section* found = FindSection(section);
     if (!found) {
-        m_sections.push_back({OneLine(section), {}});
+        m_sections.push_back({OneLine(section), {}, true});
         found = &m_sections.back();
     }
     for (Line& line : found->lines) {
@@ -245,7 +244,7 @@ std::vector<std::string> SettingsFile::Sections() const
 {
     std::vector<std::string> names;
     for (const Section& section : m_sections)
-        if (!section.name.empty())
+        if (section.hasHeader)
             names.push_back(section.name);
     return names;
 }

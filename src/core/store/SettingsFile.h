@@ -61,8 +61,9 @@ private:
                            // (comments, blank lines, broken lines) are only this
     };
     struct Section {
-        std::string name; // "" for lines before the first section header
+        std::string name;
         std::vector<Line> lines;
+        bool hasHeader = true; // false only for the lines before the first section header
     };
 
     const Section* FindSection(const std::string& name) const;

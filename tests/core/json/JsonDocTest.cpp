@@ -218,8 +218,15 @@ TEST(JsonDocText, BackslashTextRoundTrips)
 TEST(JsonDocText, InvalidUtf8IsReplacedNotPassedOn)
 {
     JsonDoc doc;
-    doc.SetText("t", std::string("a\xff\xc3") + "b");
-    EXPECT_EQ(doc.ToText(), R"({"t":"a\ufffd\ufffdb"})");
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("a\xff\xc3") + "b", R"({"t":"a\ufffd\ufffdb"})"},
+        {"\xff\x91\x8a", R"({"t":"\ufffd\ufffd\ufffd"})"},   // 0xFF never starts a sequence
+        {"\xc0\xaf\xed\xa0\x80", R"({"t":"\ufffd\ufffd\ufffd\ufffd\ufffd"})"}, // overlong, surrogate
+    };
+    for (const auto& [text, json] : cases) {
+        doc.SetText("t", text);
+        EXPECT_EQ(doc.ToText(), json);
+    }
 }
 
 TEST(JsonArrayTextTest, Kinds)
