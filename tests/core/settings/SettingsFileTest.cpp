@@ -169,7 +169,8 @@ TEST(DataFolderTest, DefaultsAndOverride)
     EXPECT_EQ(DataFolder::Path(), DataFolder::ProgramDir() / "data");
     EXPECT_EQ(DataFolder::File("setsoft.ini"), DataFolder::ProgramDir() / "data" / "setsoft.ini");
     EXPECT_EQ(DataFolder::WorkingDataPath("data.db"), fs::current_path() / "data" / "data.db");
-    EXPECT_TRUE(fs::exists(DataFolder::ProgramDir() / "core_settings_tests"));
+    // the folder of this test program, wherever it is started from
+    EXPECT_TRUE(fs::exists(DataFolder::ProgramDir() / fs::read_symlink("/proc/self/exe").filename()));
 
     test::TempDir dir;
     DataFolder::Set(dir / "a" / ".." / "d");
