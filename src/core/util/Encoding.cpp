@@ -244,7 +244,7 @@ std::string UrlDecode(std::string_view text, bool utf8) {
         }
     }
     flush();
-    return out;
+    return IsValidUtf8(out) ? out : RepairUtf8(out); // text that came in broken goes out repaired
 }
 
 std::string Utf8BytesToText(std::string_view bytes) {

@@ -18,6 +18,7 @@ std::string UrlEncode(std::string_view text, bool keepPlain = false, bool utf8 =
 
 // Resolves "%" + two hexadecimal digits (either case) into bytes; each run of escaped bytes is read
 // as UTF-8 with utf8, as GBK otherwise. A "%" not followed by two hexadecimal digits stays as it is.
+// The result is always valid UTF-8 (bytes that are not become U+FFFD).
 std::string UrlDecode(std::string_view text, bool utf8 = false);
 
 // Response bytes as text: invalid UTF-8 sequences become U+FFFD, a leading byte-order mark goes, and

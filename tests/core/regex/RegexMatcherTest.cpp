@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"EmptyMatchesStepOneCharacter", "x*", "a中", kFeature, {{""}, {""}, {""}}},
         MatchCase{"FirstOnlyWithoutGlobal", R"(\d)", "123", {false, false, false, false}, {{"1"}}},
         MatchCase{"SpaceClassKnowsIdeographicSpace", R"(a\sb)", "a\u3000b", kFeature, {{"a\u3000b"}}},
+        MatchCase{"SpaceInsideClass", R"([x\s]+)", "a x\u3000x b", kFeature, {{" x\u3000x "}}},
         MatchCase{"NonSpaceExcludesIdeographicSpace", R"(\S+)", "x\u3000y", kFeature, {{"x"}, {"y"}}},
         MatchCase{"UnknownLetterEscapeIsLetter", R"(\q\A)", "qA", {true, false, true, false}, {{"qA"}}},
         MatchCase{"UnicodeEscapeInPattern", R"(\u4e2d)", "中", kFeature, {{"中"}}},
@@ -135,24 +136,22 @@ TEST(RegexMatcher, CatastrophicPatternsStopAtTheLimit) {
     struct Case {
         const char* pattern;
         std::string text;
+        bool limit;
     };
     const std::vector<Case> cases = {
-        {"(a+)+b", std::string(40, 'a') + "c b"},
-        {"(x+x+)+y", std::string(5000, 'x') + "y"}, // succeeds quickly: a control case
-        {R"((\w+\s?)+$)", std::string(60, 'w') + "!"},
-        {R"(([\s\S]*?,)*\]$)", std::string(3000, ',') + "x"},
+        {"(a+)+b", std::string(40, 'a') + "c b", true},
+        {R"((\w+\s?)+$)", std::string(60, 'w') + "!", true},
+        {"(a|aa)+c", std::string(60, 'a') + "bc", true},
+        {"(.*?,){11}P", "P" + std::string(20000, ','), true},
+        {R"((\d+)*\.)", std::string(100, '1') + "x.", true},
+        {"(x+x+)+y", std::string(5000, 'x') + "y", false}, // nested but quick to succeed
     };
     for (const Case& c : cases) {
         RegexMatcher re;
         ASSERT_TRUE(re.Execute(c.pattern, c.text, false, false)) << c.pattern;
-        if (re.LimitHit()) {
-            EXPECT_EQ(re.MatchCount(), 0) << c.pattern;
-        }
+        EXPECT_EQ(re.LimitHit(), c.limit) << c.pattern;
+        EXPECT_EQ(re.MatchCount(), c.limit ? 0 : 1) << c.pattern;
     }
-    RegexMatcher re;
-    ASSERT_TRUE(re.Execute("(a+)+b", std::string(40, 'a') + "c b", false, false));
-    EXPECT_TRUE(re.LimitHit());
-    EXPECT_EQ(re.MatchCount(), 0);
 }
 
 TEST(RegexMatcher, LimitEndsGlobalSearchKeepingEarlierMatches) {

@@ -40,6 +40,7 @@ TEST(Encoding, UrlDecode) {
         {"100%", true, "100%"},          // "%" without two hex digits stays
         {"%zz%4", false, "%zz%4"},
         {"%FF%FE", true, "\uFFFD\uFFFD"}, // never invalid UTF-8
+        {"a\x98%41", false, "a\uFFFDA"},
     };
     for (const Case& c : cases) EXPECT_EQ(UrlDecode(c.text, c.utf8), c.expected) << c.text;
 }
