@@ -47,6 +47,7 @@ PlatformSim::PlatformSim(bool registerStandardRoutes) : m_server(std::make_uniqu
 {
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(5);
+    m_server->set_tcp_nodelay(true); // answers go out at once on kept-alive connections
     RegisterAdminRoutes();
     if (registerStandardRoutes)
         RegisterAllRoutes(*this);
@@ -196,6 +197,7 @@ void PlatformSim::Record(const httplib::Request& request)
         if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
             record.headers.emplace_back(name, value);
     record.body = request.body;
+    record.remote_port = request.remote_port;
     std::lock_guard lock(m_mutex);
     if (m_requests.size() >= kKeptRequests)
         m_requests.erase(m_requests.begin(), m_requests.begin() + kKeptRequests / 2);

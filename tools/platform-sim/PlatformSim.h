@@ -40,6 +40,7 @@ struct SimRequestRecord {
     std::multimap<std::string, std::string> params;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    int remote_port = -1; // the client's port: equal ports mean one reused connection
 
     // First value of a header (name compared ignoring case); "" when absent.
     std::string Header(const std::string& name) const;
