@@ -13,21 +13,26 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
     using namespace shangque;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     std::vector<std::string_view> parts;
     std::size_t pos = 0;
     while (parts.size() < 2) {
         const std::size_t nul = input.find('\0', pos);
-        if (nul == std::string_view::npos) break;
+        if (nul == std::string_view::npos)
+            break;
         parts.push_back(input.substr(pos, nul - pos));
         pos = nul + 1;
     }
@@ -51,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     case 2:
         RemoveBlankLines(text);
-        ReplaceMany(text, {{std::string(left), std::string(right)}}, -1, data[0] / 8);
+        ReplaceMany(text, { { std::string(left), std::string(right) } }, -1, data[0] / 8);
         break;
     case 3:
         Check(IsValidUtf8(UnescapeUnicode(text)));

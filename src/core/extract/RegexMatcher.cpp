@@ -26,7 +26,8 @@ constexpr std::size_t kUnset = PCRE2_UNSET;
 constexpr std::string_view kExtraSpaces = "\\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
 
 // Length of the valid UTF-8 sequence at text[i], or 0 when the bytes there are not one.
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
+std::size_t ValidSequenceLength(std::string_view text, std::size_t i)
+{
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char c = byte(i);
     if (c < 0x80) {
@@ -38,12 +39,16 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
         len = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
         len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F; // no surrogates
+        if (c == 0xE0)
+            lo = 0xA0;
+        if (c == 0xED)
+            hi = 0x9F; // no surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
         len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
+        if (c == 0xF0)
+            lo = 0x90;
+        if (c == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
@@ -63,19 +68,23 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
 }
 
 // The text itself when it is valid UTF-8, else a copy with each bad byte replaced by U+FFFD.
-std::string RepairedUtf8(std::string_view text) {
+std::string RepairedUtf8(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size()) {
         // plain ASCII runs, eight bytes at a time
         while (i + 8 <= text.size()) {
             uint64_t word;
             std::memcpy(&word, text.data() + i, 8);
-            if (word & 0x8080808080808080ULL) break;
+            if (word & 0x8080808080808080ULL)
+                break;
             i += 8;
         }
-        if (i == text.size()) break;
+        if (i == text.size())
+            break;
         const std::size_t n = ValidSequenceLength(text, i);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         i += n;
     }
     if (i == text.size()) {
@@ -96,14 +105,18 @@ std::string RepairedUtf8(std::string_view text) {
     return out;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Per-thread match context with the limits and a JIT stack.
 struct MatchEnvironment {
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* jitStack = nullptr;
 
-    MatchEnvironment() {
+    MatchEnvironment()
+    {
         context = pcre2_match_context_create(nullptr);
         if (context) {
             pcre2_set_match_limit(context, kMatchLimit);
@@ -115,7 +128,8 @@ struct MatchEnvironment {
             }
         }
     }
-    ~MatchEnvironment() {
+    ~MatchEnvironment()
+    {
         pcre2_jit_stack_free(jitStack);
         pcre2_match_context_free(context);
     }
@@ -123,7 +137,8 @@ struct MatchEnvironment {
     MatchEnvironment& operator=(const MatchEnvironment&) = delete;
 };
 
-MatchEnvironment& ThreadMatchEnvironment() {
+MatchEnvironment& ThreadMatchEnvironment()
+{
     thread_local MatchEnvironment environment;
     return environment;
 }
@@ -142,12 +157,14 @@ namespace {
 // Process-wide cache of compiled patterns keyed by options and pattern text.
 class PatternCache {
 public:
-    std::shared_ptr<const RegexMatcher::Compiled> Find(const std::string& key) {
+    std::shared_ptr<const RegexMatcher::Compiled> Find(const std::string& key)
+    {
         std::lock_guard lock(m_mutex);
         auto it = m_entries.find(key);
         return it == m_entries.end() ? nullptr : it->second;
     }
-    void Store(const std::string& key, std::shared_ptr<const RegexMatcher::Compiled> compiled) {
+    void Store(const std::string& key, std::shared_ptr<const RegexMatcher::Compiled> compiled)
+    {
         std::lock_guard lock(m_mutex);
         if (m_entries.size() >= kCacheMaxEntries) {
             m_entries.clear(); // matchers still holding an entry keep it alive
@@ -160,13 +177,15 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const RegexMatcher::Compiled>> m_entries;
 };
 
-PatternCache& Cache() {
+PatternCache& Cache()
+{
     static PatternCache cache;
     return cache;
 }
 
-std::shared_ptr<const RegexMatcher::Compiled> Compile(const std::string& translated, uint32_t options,
-                                                      std::string& error) {
+std::shared_ptr<const RegexMatcher::Compiled> Compile(
+    const std::string& translated, uint32_t options, std::string& error)
+{
     std::string key(reinterpret_cast<const char*>(&options), sizeof options);
     key += translated;
     if (auto hit = Cache().Find(key)) {
@@ -178,8 +197,8 @@ std::shared_ptr<const RegexMatcher::Compiled> Compile(const std::string& transla
     }
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), options,
-                                     &errorCode, &errorOffset, context);
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), options, &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!code) {
         PCRE2_UCHAR buffer[256];
@@ -195,9 +214,10 @@ std::shared_ptr<const RegexMatcher::Compiled> Compile(const std::string& transla
     return compiled;
 }
 
-bool IsLimitError(int rc) {
-    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
-           rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
+bool IsLimitError(int rc)
+{
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT
+        || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
 }
 
 } // namespace
@@ -207,7 +227,8 @@ RegexMatcher::~RegexMatcher() = default;
 RegexMatcher::RegexMatcher(RegexMatcher&&) noexcept = default;
 RegexMatcher& RegexMatcher::operator=(RegexMatcher&&) noexcept = default;
 
-std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quotePlaceholder) {
+std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quotePlaceholder)
+{
     std::string source;
     if (quotePlaceholder) {
         constexpr std::string_view placeholder = "#引号";
@@ -233,7 +254,8 @@ std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quoteP
             if (e == 's') {
                 out += inClass ? "\\s" : "[\\s";
                 out += kExtraSpaces;
-                if (!inClass) out += ']';
+                if (!inClass)
+                    out += ']';
             } else if (e == 'S' && !inClass) {
                 out += "[^\\s";
                 out += kExtraSpaces;
@@ -264,7 +286,8 @@ std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quoteP
                 out += "\\["; // no POSIX [:name:] classes in this dialect
             } else {
                 out += c;
-                if (c == ']') inClass = false;
+                if (c == ']')
+                    inClass = false;
             }
         } else if (c == '[') {
             out += c;
@@ -283,7 +306,8 @@ std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quoteP
     return out;
 }
 
-void RegexMatcher::Clear() {
+void RegexMatcher::Clear()
+{
     m_compiled.reset();
     m_text.clear();
     m_offsets.clear();
@@ -293,12 +317,15 @@ void RegexMatcher::Clear() {
 }
 
 bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool caseSensitive, bool multiline,
-                           bool global, bool quotePlaceholder) {
+    bool global, bool quotePlaceholder)
+{
     Clear();
-    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS |
-                       PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
-    if (!caseSensitive) options |= PCRE2_CASELESS;
-    if (multiline) options |= PCRE2_MULTILINE;
+    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS
+        | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
+    if (!caseSensitive)
+        options |= PCRE2_CASELESS;
+    if (multiline)
+        options |= PCRE2_MULTILINE;
 
     const std::string translated = TranslatePattern(pattern, quotePlaceholder);
     m_compiled = Compile(translated, options, m_error);
@@ -335,7 +362,8 @@ bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool
         if (next <= vector[0] || next <= offset) {
             // an empty match moves the search on by one character
             next = std::max<std::size_t>(next, offset);
-            if (next >= length) break;
+            if (next >= length)
+                break;
             const std::size_t step = ValidSequenceLength(m_text, next);
             next += step == 0 ? 1 : step;
         }
@@ -345,11 +373,13 @@ bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool
     return true;
 }
 
-int RegexMatcher::MatchCount() const {
+int RegexMatcher::MatchCount() const
+{
     return m_stride == 0 ? 0 : static_cast<int>(m_offsets.size() / m_stride);
 }
 
-std::string_view RegexMatcher::SubMatchView(int match, int group) const {
+std::string_view RegexMatcher::SubMatchView(int match, int group) const
+{
     if (match < 1 || match > MatchCount() || group < 0 || static_cast<std::size_t>(group) * 2 >= m_stride) {
         return {};
     }
@@ -362,18 +392,21 @@ std::string_view RegexMatcher::SubMatchView(int match, int group) const {
     return std::string_view(m_text).substr(begin, end - begin);
 }
 
-std::string RegexMatcher::SubMatch(int match, int group) const {
+std::string RegexMatcher::SubMatch(int match, int group) const
+{
     return std::string(SubMatchView(match, group));
 }
 
-long long RegexMatcher::MatchOffset(int match) const {
+long long RegexMatcher::MatchOffset(int match) const
+{
     if (match < 1 || match > MatchCount()) {
         return -1;
     }
     return static_cast<long long>(m_offsets[static_cast<std::size_t>(match - 1) * m_stride]);
 }
 
-std::string RegexMatcher::Replace(std::string_view replacement) const {
+std::string RegexMatcher::Replace(std::string_view replacement) const
+{
     std::string out;
     out.reserve(m_text.size());
     std::size_t pos = 0;

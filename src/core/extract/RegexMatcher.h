@@ -35,8 +35,8 @@ public:
 
     // Searches text for pattern. True when the pattern compiled and the search ran (also when it found
     // nothing); false for an invalid pattern, which leaves no matches.
-    bool Execute(std::string_view pattern, std::string_view text, bool caseSensitive = false,
-                 bool multiline = true, bool global = true, bool quotePlaceholder = false);
+    bool Execute(std::string_view pattern, std::string_view text, bool caseSensitive = false, bool multiline = true,
+        bool global = true, bool quotePlaceholder = false);
 
     // Number of matches of the last Execute; 0 after a failure or before the first call.
     int MatchCount() const;
@@ -70,7 +70,7 @@ private:
     std::shared_ptr<const Compiled> m_compiled;
     std::string m_text;
     std::vector<std::size_t> m_offsets; // per match: (groups + 1) start/end pairs
-    std::size_t m_stride = 0;          // entries per match in m_offsets
+    std::size_t m_stride = 0; // entries per match in m_offsets
     bool m_limitHit = false;
     std::string m_error;
 };

@@ -23,17 +23,24 @@ public:
     bool IsBusy() const { return m_busy.load(); }
 
 private:
-    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_busy { false };
 };
 
 // Takes a BusyFlag for its lifetime, if the flag was free. Movable, so the work can own it.
 class BusyGuard {
 public:
     BusyGuard() = default;
-    explicit BusyGuard(BusyFlag& flag) : m_flag(flag.TryAcquire() ? &flag : nullptr) {}
+    explicit BusyGuard(BusyFlag& flag)
+        : m_flag(flag.TryAcquire() ? &flag : nullptr)
+    {
+    }
     ~BusyGuard() { Release(); }
-    BusyGuard(BusyGuard&& other) noexcept : m_flag(std::exchange(other.m_flag, nullptr)) {}
-    BusyGuard& operator=(BusyGuard&& other) noexcept {
+    BusyGuard(BusyGuard&& other) noexcept
+        : m_flag(std::exchange(other.m_flag, nullptr))
+    {
+    }
+    BusyGuard& operator=(BusyGuard&& other) noexcept
+    {
         if (this != &other) {
             Release();
             m_flag = std::exchange(other.m_flag, nullptr);
@@ -48,8 +55,10 @@ public:
     explicit operator bool() const { return Acquired(); }
 
     // Gives the flag back early.
-    void Release() {
-        if (m_flag) m_flag->Release();
+    void Release()
+    {
+        if (m_flag)
+            m_flag->Release();
         m_flag = nullptr;
     }
 

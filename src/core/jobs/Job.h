@@ -31,13 +31,12 @@ public:
     // Starts work(stop_token, generation) on a new thread; the callable may be move-only. A run still
     // going is stopped and joined first (its waits end at once, so this is short). Returns the
     // generation of the new run. Not to be called from inside the job's own work.
-    template <class Work>
-    std::uint64_t Start(Work work) {
+    template <class Work> std::uint64_t Start(Work work)
+    {
         const std::uint64_t generation = BeginRun();
-        m_thread = std::jthread(
-            [work = std::move(work), running = m_running, generation](std::stop_token stop) mutable {
-                RunMarked(*running, [&] { work(stop, generation); });
-            });
+        m_thread
+            = std::jthread([work = std::move(work), running = m_running, generation](
+                               std::stop_token stop) mutable { RunMarked(*running, [&] { work(stop, generation); }); });
         return generation;
     }
 
@@ -58,12 +57,12 @@ private:
     std::uint64_t BeginRun();
 
     // Runs the body and clears `running` however it ends; an exception ends the job quietly.
-    template <class Body>
-    static void RunMarked(std::atomic<bool>& running, Body&& body) {
+    template <class Body> static void RunMarked(std::atomic<bool>& running, Body&& body)
+    {
         struct Done {
             std::atomic<bool>& flag;
             ~Done() { flag = false; }
-        } done{running};
+        } done { running };
         try {
             body();
         } catch (...) {

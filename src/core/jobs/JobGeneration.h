@@ -20,7 +20,7 @@ public:
     bool IsCurrent(std::uint64_t generation) const { return generation == m_current.load(); }
 
 private:
-    std::atomic<std::uint64_t> m_current{0};
+    std::atomic<std::uint64_t> m_current { 0 };
 };
 
 } // namespace shangque

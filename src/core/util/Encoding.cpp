@@ -9,30 +9,39 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // Value of `count` hexadecimal digits at text[pos], or -1 when they are not all there.
-long HexRun(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size()) return -1;
+long HexRun(std::string_view text, std::size_t pos, std::size_t count)
+{
+    if (pos + count > text.size())
+        return -1;
     long value = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const int digit = HexValue(text[pos + k]);
-        if (digit < 0) return -1;
+        if (digit < 0)
+            return -1;
         value = value * 16 + digit;
     }
     return value;
 }
 
 // Length of the valid UTF-8 sequence at bytes[i], or 0.
-std::size_t SequenceLength(std::string_view bytes, std::size_t i) {
+std::size_t SequenceLength(std::string_view bytes, std::size_t i)
+{
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char c = at(i);
-    if (c < 0x80) return 1;
+    if (c < 0x80)
+        return 1;
     std::size_t len = 0;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -48,9 +57,11 @@ std::size_t SequenceLength(std::string_view bytes, std::size_t i) {
     } else {
         return 0;
     }
-    if (i + len > bytes.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+    if (i + len > bytes.size() || at(i + 1) < lo || at(i + 1) > hi)
+        return 0;
     for (std::size_t k = 2; k < len; ++k) {
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
+        if ((at(i + k) & 0xC0) != 0x80)
+            return 0;
     }
     return len;
 }
@@ -58,8 +69,12 @@ std::size_t SequenceLength(std::string_view bytes, std::size_t i) {
 // Builds text from UTF-16 code units, pairing surrogates; unpaired ones become U+FFFD.
 class Utf16Builder {
 public:
-    explicit Utf16Builder(std::string& out) : m_out(out) {}
-    void Unit(char32_t unit) {
+    explicit Utf16Builder(std::string& out)
+        : m_out(out)
+    {
+    }
+    void Unit(char32_t unit)
+    {
         if (unit >= 0xDC00 && unit <= 0xDFFF && m_high) {
             AppendUtf8(m_out, 0x10000 + ((m_high - 0xD800) << 10) + (unit - 0xDC00));
             m_high = 0;
@@ -72,8 +87,10 @@ public:
             AppendUtf8(m_out, unit);
         }
     }
-    void Flush() {
-        if (m_high) AppendUtf8(m_out, 0xFFFD);
+    void Flush()
+    {
+        if (m_high)
+            AppendUtf8(m_out, 0xFFFD);
         m_high = 0;
     }
 
@@ -83,7 +100,8 @@ private:
 };
 
 // First stage of UnescapeUnicode: the backslash escapes of a JavaScript string literal.
-std::string ResolveLiteralEscapes(std::string_view text) {
+std::string ResolveLiteralEscapes(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -94,12 +112,24 @@ std::string ResolveLiteralEscapes(std::string_view text) {
         }
         const char e = text[++i];
         switch (e) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
         case '\r':
         case '\n':
             out += e; // a backslash before a line break goes; the line break stays
@@ -134,7 +164,8 @@ std::string ResolveLiteralEscapes(std::string_view text) {
 }
 
 // Second stage of UnescapeUnicode: JavaScript's unescape (%uHHHH code units, %HH as U+00HH).
-std::string ResolvePercentEscapes(std::string_view text) {
+std::string ResolvePercentEscapes(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     Utf16Builder builder(out);
@@ -161,8 +192,10 @@ std::string ResolvePercentEscapes(std::string_view text) {
 
 } // namespace
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -180,16 +213,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+bool IsValidUtf8(std::string_view bytes)
+{
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t n = SequenceLength(bytes, i);
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         i += n;
     }
     return true;
 }
 
-std::string RepairUtf8(std::string_view bytes) {
+std::string RepairUtf8(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
@@ -205,7 +241,8 @@ std::string RepairUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string UrlEncode(std::string_view text, bool keepPlain, bool utf8) {
+std::string UrlEncode(std::string_view text, bool keepPlain, bool utf8)
+{
     const std::string bytes = utf8 ? std::string(text) : Utf8ToGbk(text);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -224,12 +261,14 @@ std::string UrlEncode(std::string_view text, bool keepPlain, bool utf8) {
     return out;
 }
 
-std::string UrlDecode(std::string_view text, bool utf8) {
+std::string UrlDecode(std::string_view text, bool utf8)
+{
     std::string out;
     out.reserve(text.size());
     std::string run; // bytes of consecutive escapes
     const auto flush = [&] {
-        if (run.empty()) return;
+        if (run.empty())
+            return;
         out += utf8 ? RepairUtf8(run) : GbkToUtf8(run);
         run.clear();
     };
@@ -247,30 +286,37 @@ std::string UrlDecode(std::string_view text, bool utf8) {
     return IsValidUtf8(out) ? out : RepairUtf8(out); // text that came in broken goes out repaired
 }
 
-std::string Utf8BytesToText(std::string_view bytes) {
+std::string Utf8BytesToText(std::string_view bytes)
+{
     const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
     return IsValidUtf8(bytes) ? std::string(bytes) : RepairUtf8(bytes);
 }
 
-std::string UnicodeBytesToText(std::string_view bytes) {
+std::string UnicodeBytesToText(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size());
     Utf16Builder builder(out);
     std::size_t i = 0;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE)
         i = 2;
     for (; i + 1 < bytes.size(); i += 2) {
         const char32_t unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (unit == 0) break;
+        if (unit == 0)
+            break;
         builder.Unit(unit);
     }
     builder.Flush();
     return out;
 }
 
-std::string UnescapeUnicode(std::string_view text) {
+std::string UnescapeUnicode(std::string_view text)
+{
     // "\u" is read as "%u" before the literal escapes, so an escaped backslash before "u" ("\\u4e2d")
     // still ends as the character.
     std::string step;
@@ -286,13 +332,14 @@ std::string UnescapeUnicode(std::string_view text) {
     return ResolvePercentEscapes(ResolveLiteralEscapes(IsValidUtf8(step) ? step : RepairUtf8(step)));
 }
 
-std::string Base64Encode(std::string_view bytes) {
+std::string Base64Encode(std::string_view bytes)
+{
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
+            | (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += kBase64Alphabet[(v >> 18) & 63];
         out += kBase64Alphabet[(v >> 12) & 63];
         out += kBase64Alphabet[(v >> 6) & 63];
@@ -301,7 +348,8 @@ std::string Base64Encode(std::string_view bytes) {
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
         unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (rest == 2)
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         out += kBase64Alphabet[(v >> 18) & 63];
         out += kBase64Alphabet[(v >> 12) & 63];
         out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
@@ -310,36 +358,44 @@ std::string Base64Encode(std::string_view bytes) {
     return out;
 }
 
-std::string Base64Decode(std::string_view text) {
+std::string Base64Decode(std::string_view text)
+{
     std::string out;
     out.reserve(text.size() / 4 * 3);
-    unsigned group = 0;   // bits of the current group
-    int filled = 0;       // characters of the group seen (data or "=")
-    int dataChars = 0;    // data characters before the group's first "="
+    unsigned group = 0; // bits of the current group
+    int filled = 0; // characters of the group seen (data or "=")
+    int dataChars = 0; // data characters before the group's first "="
     const auto finishGroup = [&] {
-        if (dataChars >= 2) out += static_cast<char>((group >> 16) & 0xFF);
-        if (dataChars >= 3) out += static_cast<char>((group >> 8) & 0xFF);
-        if (dataChars >= 4) out += static_cast<char>(group & 0xFF);
+        if (dataChars >= 2)
+            out += static_cast<char>((group >> 16) & 0xFF);
+        if (dataChars >= 3)
+            out += static_cast<char>((group >> 8) & 0xFF);
+        if (dataChars >= 4)
+            out += static_cast<char>(group & 0xFF);
         group = 0;
         filled = 0;
         dataChars = 0;
     };
     for (const char c : text) {
-        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+            continue;
         if (c == '=') {
             ++filled;
         } else {
             const std::size_t value = kBase64Alphabet.find(c);
-            if (value == std::string_view::npos) return {};
+            if (value == std::string_view::npos)
+                return {};
             if (filled == dataChars) { // data after a "=" of the same group is ignored
                 group |= static_cast<unsigned>(value) << (18 - 6 * dataChars);
                 ++dataChars;
             }
             ++filled;
         }
-        if (filled == 4) finishGroup();
+        if (filled == 4)
+            finishGroup();
     }
-    if (filled > 0) finishGroup();
+    if (filled > 0)
+        finishGroup();
     return out;
 }
 

@@ -22,25 +22,25 @@ long long FindLastText(std::string_view text, std::string_view needle, bool case
 // Text between the first left marker at or after `start` and the first right marker after it;
 // "" when either marker is missing.
 std::string TextBetween(std::string_view text, std::string_view left, std::string_view right, long long start = 1,
-                        bool caseSensitive = false);
+    bool caseSensitive = false);
 
 // Options of TextBetweenAll; the defaults take every capture as it is.
 struct BetweenAllOptions {
     long long maxLength = -1; // skip captures longer than this many characters; -1: no limit
     std::string prefix;
     std::string suffix;
-    bool withLeft = false;  // put the left marker in front of each item
+    bool withLeft = false; // put the left marker in front of each item
     bool withRight = false; // append the right marker to each item
 };
 
 // Every text between the markers (searched as a pattern built with RegexEscape, case-insensitive),
 // in text order, put into `items` (emptied first). Returns the number of items.
 int TextBetweenAll(std::string_view text, std::string_view left, std::string_view right,
-                   std::vector<std::string>& items, const BetweenAllOptions& options = {});
+    std::vector<std::string>& items, const BetweenAllOptions& options = {});
 
 // Text before the first marker at or after `start`; "" when the marker is missing.
-std::string TextLeftOf(std::string_view text, std::string_view marker, long long start = 1,
-                       bool caseInsensitive = false);
+std::string TextLeftOf(
+    std::string_view text, std::string_view marker, long long start = 1, bool caseInsensitive = false);
 
 // Text after the last occurrence of the marker; "" when the marker is missing.
 std::string TextRightOfLast(std::string_view text, std::string_view marker, bool caseInsensitive = false);
@@ -48,7 +48,7 @@ std::string TextRightOfLast(std::string_view text, std::string_view marker, bool
 // Replaces each (from, to) pair in turn: from byte position `start` on, at most `count` occurrences
 // (-1: all), ignoring ASCII case unless caseSensitive. A pair with an empty `from` does nothing.
 std::string ReplaceMany(std::string_view text, const std::vector<std::pair<std::string, std::string>>& pairs,
-                        int count = -1, long long start = 1, bool caseSensitive = false);
+    int count = -1, long long start = 1, bool caseSensitive = false);
 
 // Text for use inside a pattern: escapes ? * + [ ] ( ) { }, turns "#引号" into a double quote and
 // CR LF into the two characters \n. Nothing else is escaped, so "." still matches any character.

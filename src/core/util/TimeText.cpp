@@ -11,7 +11,8 @@ constexpr long long kSecondsPerDay = 86'400;
 constexpr long long kBeijingOffset = 8 * 3600;
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
-long long DaysFromCivil(long long year, unsigned month, unsigned day) {
+long long DaysFromCivil(long long year, unsigned month, unsigned day)
+{
     year -= month <= 2;
     const long long era = (year >= 0 ? year : year - 399) / 400;
     const auto yearOfEra = static_cast<unsigned>(year - era * 400);
@@ -20,7 +21,8 @@ long long DaysFromCivil(long long year, unsigned month, unsigned day) {
     return era * 146'097 + static_cast<long long>(dayOfEra) - 719'468;
 }
 
-DateTime CivilFromSeconds(long long seconds) {
+DateTime CivilFromSeconds(long long seconds)
+{
     long long days = seconds / kSecondsPerDay;
     long long rest = seconds % kSecondsPerDay;
     if (rest < 0) {
@@ -43,19 +45,24 @@ DateTime CivilFromSeconds(long long seconds) {
     return t;
 }
 
-long long SecondsOfCivil(const DateTime& t) {
-    return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * kSecondsPerDay +
-           t.hour * 3600LL + t.minute * 60LL + t.second;
+long long SecondsOfCivil(const DateTime& t)
+{
+    return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * kSecondsPerDay
+        + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
-long long BaseOffset(bool beijing) { return beijing ? kBeijingOffset : 0; }
+long long BaseOffset(bool beijing)
+{
+    return beijing ? kBeijingOffset : 0;
+}
 
 } // namespace
 
-DateTime LocalNow() {
+DateTime LocalNow()
+{
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&seconds, &local);
     DateTime t;
     t.year = local.tm_year + 1900;
@@ -69,10 +76,11 @@ DateTime LocalNow() {
     return t;
 }
 
-DateTime ChinaNow() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+DateTime ChinaNow()
+{
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     long long seconds = ms / 1000;
     long long millis = ms % 1000;
     if (millis < 0) {
@@ -84,36 +92,49 @@ DateTime ChinaNow() {
     return t;
 }
 
-std::string ZeroPad(long long number, int width) {
-    if (width <= 0) return {};
+std::string ZeroPad(long long number, int width)
+{
+    if (width <= 0)
+        return {};
     const std::string digits = std::to_string(number);
     const auto w = static_cast<std::size_t>(width);
-    if (digits.size() >= w) return digits.substr(digits.size() - w);
+    if (digits.size() >= w)
+        return digits.substr(digits.size() - w);
     return std::string(w - digits.size(), '0') + digits;
 }
 
-std::string FormatDateTime(const DateTime& time) {
-    return ZeroPad(time.year, 4) + "-" + ZeroPad(time.month, 2) + "-" + ZeroPad(time.day, 2) + " " +
-           ZeroPad(time.hour, 2) + ":" + ZeroPad(time.minute, 2) + ":" + ZeroPad(time.second, 2);
+std::string FormatDateTime(const DateTime& time)
+{
+    return ZeroPad(time.year, 4) + "-" + ZeroPad(time.month, 2) + "-" + ZeroPad(time.day, 2) + " "
+        + ZeroPad(time.hour, 2) + ":" + ZeroPad(time.minute, 2) + ":" + ZeroPad(time.second, 2);
 }
 
-long long UnixTimeNumber(const DateTime& time, bool beijing) { return SecondsOfCivil(time) - BaseOffset(beijing); }
+long long UnixTimeNumber(const DateTime& time, bool beijing)
+{
+    return SecondsOfCivil(time) - BaseOffset(beijing);
+}
 
-long long UnixTimeNumberNow(const DateTime& now, bool milliseconds, bool beijing) {
+long long UnixTimeNumberNow(const DateTime& now, bool milliseconds, bool beijing)
+{
     const long long seconds = UnixTimeNumber(now, beijing);
     return milliseconds ? seconds * 1000 + now.millisecond : seconds;
 }
 
-std::string UnixTimeText(const DateTime& now, bool tenDigits) {
+std::string UnixTimeText(const DateTime& now, bool tenDigits)
+{
     std::string text = std::to_string(UnixTimeNumber(now, true)) + ZeroPad(now.millisecond, 3);
     const std::size_t width = tenDigits ? 10 : 13;
-    if (text.size() > width && tenDigits) text.resize(width);
-    if (text.size() < width) text.append(width - text.size(), '0');
+    if (text.size() > width && tenDigits)
+        text.resize(width);
+    if (text.size() < width)
+        text.append(width - text.size(), '0');
     return text;
 }
 
-DateTime UnixToTime(long long timestamp, bool beijing) {
-    if (timestamp > 9'999'999'999LL) timestamp /= 1000;
+DateTime UnixToTime(long long timestamp, bool beijing)
+{
+    if (timestamp > 9'999'999'999LL)
+        timestamp /= 1000;
     return CivilFromSeconds(timestamp + BaseOffset(beijing));
 }
 

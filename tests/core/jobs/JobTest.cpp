@@ -1,6 +1,6 @@
+#include "jobs/Job.h"
 #include "jobs/BusyFlag.h"
 #include "jobs/Delay.h"
-#include "jobs/Job.h"
 #include "jobs/JobGeneration.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 // Generous bound for "returned promptly": far below the waits being interrupted.
 constexpr auto kPrompt = 5s;
 
-TEST(Delay, ShortWaitsCompleteAndStoppedWaitsReturnFalse) {
+TEST(Delay, ShortWaitsCompleteAndStoppedWaitsReturnFalse)
+{
     std::stop_source source;
     EXPECT_TRUE(Delay(1ms, source.get_token()));
     EXPECT_TRUE(Delay(0ms, source.get_token()));
@@ -33,16 +34,18 @@ TEST(Delay, ShortWaitsCompleteAndStoppedWaitsReturnFalse) {
     EXPECT_FALSE(DelayUntilStopped(source.get_token()));
 }
 
-TEST(Delay, StopWakesLongWaitsAtOnce) {
+TEST(Delay, StopWakesLongWaitsAtOnce)
+{
     struct Case {
         const char* name;
         std::function<bool(std::stop_token)> wait;
     };
     const std::vector<Case> cases = {
-        {"ten seconds", [](std::stop_token s) { return Delay(10s, s); }},
-        {"hours", [](std::stop_token s) { return Delay(3, DelayUnit::Hours, s); }},
-        {"practically forever", [](std::stop_token s) { return Delay(18'000'000LL * 18'000'000LL, DelayUnit::Milliseconds, s); }},
-        {"until stopped", [](std::stop_token s) { return DelayUntilStopped(s); }},
+        { "ten seconds", [](std::stop_token s) { return Delay(10s, s); } },
+        { "hours", [](std::stop_token s) { return Delay(3, DelayUnit::Hours, s); } },
+        { "practically forever",
+            [](std::stop_token s) { return Delay(18'000'000LL * 18'000'000LL, DelayUnit::Milliseconds, s); } },
+        { "until stopped", [](std::stop_token s) { return DelayUntilStopped(s); } },
     };
     for (const Case& c : cases) {
         std::stop_source source;
@@ -54,7 +57,8 @@ TEST(Delay, StopWakesLongWaitsAtOnce) {
     }
 }
 
-TEST(Job, StopEndsWorkInTheMiddleOfAWait) {
+TEST(Job, StopEndsWorkInTheMiddleOfAWait)
+{
     Job job;
     std::promise<void> waiting;
     std::promise<bool> delayResult;
@@ -72,9 +76,10 @@ TEST(Job, StopEndsWorkInTheMiddleOfAWait) {
     EXPECT_FALSE(job.Running());
 }
 
-TEST(Job, GenerationsTellLateEventsApart) {
+TEST(Job, GenerationsTellLateEventsApart)
+{
     Job job;
-    std::atomic<std::uint64_t> seen{0};
+    std::atomic<std::uint64_t> seen { 0 };
     const auto first = job.Start([&](std::stop_token, std::uint64_t generation) { seen = generation; });
     job.Join();
     EXPECT_EQ(seen, first);
@@ -88,7 +93,8 @@ TEST(Job, GenerationsTellLateEventsApart) {
     job.Join();
 }
 
-TEST(Job, StartReplacesARunningJobAndDestructorStopsIt) {
+TEST(Job, StartReplacesARunningJobAndDestructorStopsIt)
+{
     auto ended = std::make_shared<std::atomic<int>>(0);
     {
         Job job;
@@ -103,7 +109,8 @@ TEST(Job, StartReplacesARunningJobAndDestructorStopsIt) {
     EXPECT_EQ(ended->load(), 3);
 }
 
-TEST(Job, ThrowingWorkEndsQuietlyAndMoveOnlyWorkIsAccepted) {
+TEST(Job, ThrowingWorkEndsQuietlyAndMoveOnlyWorkIsAccepted)
+{
     Job job;
     job.Start([](std::stop_token, std::uint64_t) { throw std::runtime_error("broken answer"); });
     job.Join();
@@ -117,7 +124,8 @@ TEST(Job, ThrowingWorkEndsQuietlyAndMoveOnlyWorkIsAccepted) {
     EXPECT_FALSE(flag.IsBusy()); // released when the work (and its guard) went away
 }
 
-TEST(BusyFlag, GuardTakesOnlyAFreeFlagAndAlwaysReleasesIt) {
+TEST(BusyFlag, GuardTakesOnlyAFreeFlagAndAlwaysReleasesIt)
+{
     BusyFlag flag;
     {
         BusyGuard first(flag);
@@ -142,7 +150,8 @@ TEST(BusyFlag, GuardTakesOnlyAFreeFlagAndAlwaysReleasesIt) {
     EXPECT_FALSE(flag.IsBusy());
 }
 
-TEST(JobGeneration, NextMakesEarlierGenerationsStale) {
+TEST(JobGeneration, NextMakesEarlierGenerationsStale)
+{
     JobGeneration generation;
     const auto a = generation.Next();
     EXPECT_TRUE(generation.IsCurrent(a));
