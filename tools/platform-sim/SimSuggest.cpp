@@ -1,10 +1,10 @@
 // The search-box suggestions of the search API host: "/search_suggest?query=WORD&pdduid=0".
 //
-// The answer is JSON with the query, a list of ten suggested words and the server time. The words are
-// derived from the query alone, so a run over the simulator always gives the same words: the query
-// itself first (as the platform does), then the query with nine endings, three of which arrive with
-// percent escapes ("%20加绒", "%E7%BA%A2色", "%41款"). A query that starts with "坏" gets an error page
-// without any double-quoted text; one that starts with "无" gets an empty suggestion list.
+// The answer is JSON with the query as received, a list of nine suggested words and the server time. The
+// words are derived from the query alone, so a run over the simulator always gives the same words: the
+// query with nine endings, three of which arrive with percent escapes ("%20加绒", "%E7%BA%A2色", "%41款").
+// A query that starts with "坏" gets an error page without any double-quoted text; one that starts with
+// "无" gets an empty suggestion list.
 #include "PlatformSim.h"
 #include "SimRoutes.h"
 
@@ -17,8 +17,8 @@ namespace shangque {
 
 namespace {
 
-constexpr std::array<const char*, 10> kEndings = {
-    "", "新款", "夏季", "平底", "%20加绒", "大码", "%E7%BA%A2色", "%41款", "学生", "真皮",
+constexpr std::array<const char*, 9> kEndings = {
+    "新款", "夏季", "平底", "%20加绒", "大码", "%E7%BA%A2色", "%41款", "学生", "真皮",
 };
 
 constexpr long long kServerTime = 1765000000;
