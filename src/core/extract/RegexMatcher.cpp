@@ -269,8 +269,8 @@ std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quoteP
                 } else {
                     out += "\\\\c";
                 }
-            } else if (e == 'B' && inClass) {
-                out += 'B';
+            } else if ((e == 'B' && inClass) || (e == 'k' && (i + 1 >= source.size() || source[i + 1] != '<'))) {
+                out += e; // no word boundary inside a class; \k names a group only as \k<name>
             } else if (IsAsciiLetter(e)) {
                 static constexpr std::string_view known = "dDwWbBfnrtSuxk";
                 if (known.find(e) != std::string_view::npos) {
