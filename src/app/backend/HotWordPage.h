@@ -1,0 +1,19 @@
+#pragma once
+// Tab page "数据化选词" of the main window (the hot words of a goods category in the merchant backend).
+// Created by MainWindow with the process-wide AppContext; its controls and engine wiring live here.
+#include <QWidget>
+
+namespace shangque {
+
+struct AppContext;
+
+class HotWordPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HotWordPage(AppContext& context, QWidget* parent = nullptr);
+
+private:
+    AppContext& m_context;
+};
+
+} // namespace shangque

@@ -1,0 +1,10 @@
+#pragma once
+// The program's look: Qt's Fusion style with a light palette in the platform's orange-red accent,
+// and a Chinese-capable default font when one is installed.
+class QApplication;
+
+namespace shangque {
+
+void ApplyAppLook(QApplication& app);
+
+} // namespace shangque

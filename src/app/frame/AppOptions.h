@@ -1,0 +1,30 @@
+#pragma once
+// The command line of the desktop program:
+//   shangque [--data-dir DIR] [--host KEY=URL]... [--screenshot FILE]
+// --data-dir moves every data file to DIR; --host sets a host for this run only (KEY one of Hosts::Keys(),
+// URL empty or http/https); --screenshot saves a picture of the main window to FILE shortly after start
+// and ends the program (for checking the look without a screen).
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace shangque {
+
+struct AppOptions {
+    QString dataDir;
+    std::vector<std::pair<QString, QString>> hosts;
+    QString screenshot;
+
+    // args as QCoreApplication::arguments() gives them (program name first). False with a one-line error.
+    static bool Parse(const QStringList& args, AppOptions& options, QString& error);
+
+    // Moves the data folder, reads the configured hosts from the settings file, then applies the --host
+    // values. Call once, before the main window is created.
+    void Apply() const;
+};
+
+// Reads section "hosts" of the settings file into Hosts (unknown keys and bad values are skipped).
+void LoadHostsFromSettings(const QString& settingsPath = {});
+
+} // namespace shangque

@@ -1,0 +1,166 @@
+#include "frame/MainWindow.h"
+
+#include "backend/HotWordPage.h"
+#include "backend/OrderPage.h"
+#include "backend/ParcelPage.h"
+#include "backend/PromotionPage.h"
+#include "backend/ShopDataPage.h"
+#include "frame/AppContext.h"
+#include "frame/SettingsBinding.h"
+#include "frame/StartPage.h"
+#include "frame/TrayIcon.h"
+#include "monitor/CompetitorPage.h"
+#include "monitor/GroupOrderPage.h"
+#include "monitor/RefundPage.h"
+#include "ranking/ActivityRankPage.h"
+#include "ranking/CategoryRankPage.h"
+#include "ranking/KeywordRankPage.h"
+#include "ranking/SuggestionPage.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace shangque {
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_tabs(new QTabWidget(this))
+{
+    m_context.mainWindow = this;
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("商鹊-禾木工坊 拼多多商家必备优化软件"));
+    setWindowIcon(TrayIcon::AppIcon());
+    move(50, 50);
+    resize(981, 678);
+    setCentralWidget(m_tabs);
+
+    m_version = new QLabel(QStringLiteral("5.0"), this);
+    m_version->setObjectName(QStringLiteral("标签1软件版本"));
+    m_shopName = new QLabel(this);
+    m_shopName->setObjectName(QStringLiteral("标签1登录店铺"));
+    m_shopName->setMinimumWidth(160);
+    statusBar()->addWidget(new QLabel(QStringLiteral("软件版本："), this));
+    statusBar()->addWidget(m_version);
+    statusBar()->addWidget(new QLabel(QStringLiteral("登录店铺："), this));
+    statusBar()->addWidget(m_shopName, 1);
+
+    AddPages();
+
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::ShowCentred);
+    connect(m_tray, &TrayIcon::hideRequested, this, &QWidget::hide);
+    connect(m_tray, &TrayIcon::toggleRequested, this, &MainWindow::ToggleVisible);
+    connect(m_tray, &TrayIcon::closeRequested, this, &MainWindow::Shutdown);
+
+    m_tabs->setCurrentIndex(kStartPageIndex);
+    SettingsBinding::RestoreWindow(this, true, m_context.settingsPath);
+    m_startPage->StartAnnouncement();
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_context.mainWindow == this)
+        m_context.mainWindow = nullptr;
+}
+
+void MainWindow::AddPages()
+{
+    auto* categoryQuery = new QWidget;
+    auto* underConstruction = new QLabel(QStringLiteral("紧急开发中..."), categoryQuery);
+    underConstruction->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(categoryQuery))->addWidget(underConstruction);
+
+    m_startPage = new StartPage(m_context);
+    m_tabs->addTab(new HotWordPage(m_context), QStringLiteral("数据化选词"));
+    m_tabs->addTab(new SuggestionPage(m_context), QStringLiteral("搜索下拉框选词"));
+    m_tabs->addTab(new GroupOrderPage(m_context), QStringLiteral("开团提醒"));
+    m_tabs->addTab(new KeywordRankPage(m_context), QStringLiteral("关键词排名"));
+    m_tabs->addTab(new CategoryRankPage(m_context), QStringLiteral("类目排名"));
+    m_tabs->addTab(new ActivityRankPage(m_context), QStringLiteral("活动排名"));
+    m_tabs->addTab(new OrderPage(m_context), QStringLiteral("订单管理 一键空包"));
+    m_tabs->addTab(new ParcelPage(m_context), QStringLiteral("物流监控"));
+    m_tabs->addTab(new RefundPage(m_context), QStringLiteral("新退款提醒"));
+    m_tabs->addTab(new CompetitorPage(m_context), QStringLiteral("对手监控"));
+    m_tabs->addTab(categoryQuery, QStringLiteral("类目查询"));
+    m_tabs->addTab(new PromotionPage(m_context), QStringLiteral("直通车管理"));
+    m_tabs->addTab(new ShopDataPage(m_context), QStringLiteral("店铺数据"));
+    m_tabs->addTab(m_startPage, QStringLiteral("首页"));
+}
+
+void MainWindow::SetShopName(const QString& name)
+{
+    m_shopName->setText(name);
+}
+
+QString MainWindow::shopName() const
+{
+    return m_shopName->text();
+}
+
+QString MainWindow::versionText() const
+{
+    return m_version->text();
+}
+
+bool MainWindow::SaveSettings()
+{
+    return SettingsBinding::SaveWindow(this, true, {}, m_context.settingsPath);
+}
+
+void MainWindow::Shutdown()
+{
+    if (!m_shutDown) {
+        m_shutDown = true;
+        SaveSettings();
+    }
+    emit quitRequested();
+}
+
+void MainWindow::ShowCentred()
+{
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (QScreen* here = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(here->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    // In front of the other windows: on top for a moment, then an ordinary window again.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::ToggleVisible()
+{
+    if (isVisible() && !isMinimized())
+        hide();
+    else
+        ShowCentred();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    Shutdown();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon::Available()) {
+        // Only the tray icon is left; hiding from inside the state change is left to the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+    }
+}
+
+} // namespace shangque

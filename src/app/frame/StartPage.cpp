@@ -1,0 +1,89 @@
+#include "frame/StartPage.h"
+
+#include "frame/AppContext.h"
+#include "frame/ShellOpen.h"
+#include "web/Announcement.h"
+#include "web/Hosts.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace shangque {
+
+StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    auto* group = new QGroupBox(QStringLiteral("公告"), this);
+    m_announcement = new QPlainTextEdit(group);
+    m_announcement->setObjectName(QStringLiteral("编辑框3公告"));
+    m_announcement->setReadOnly(true);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_announcement);
+
+    m_webSite = new QPushButton(QStringLiteral("拼多多网页版"), this);
+    m_webSite->setObjectName(QStringLiteral("按钮3拼多多网页版"));
+    connect(m_webSite, &QPushButton::clicked, this, [] { OpenInShell(QString::fromStdString(Hosts::Get("consumer_web"))); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_webSite);
+    buttons->addStretch();
+    buttons->addSpacing(64); // room for the statistics view in the corner
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttons);
+
+    // The web engine is started only when there is a page to load: it is heavy, and an empty host means
+    // "do not contact".
+    const std::string statistics = Hosts::Get("statistics");
+    if (!statistics.empty()) {
+        m_statistics = new QWebEngineView(this);
+        m_statistics->setObjectName(QStringLiteral("互联网浏览器1统计人数"));
+        m_statistics->setFixedSize(56, 40);
+        m_statistics->setContextMenuPolicy(Qt::NoContextMenu);
+        m_statistics->load(QUrl(QString::fromStdString(statistics + "/shque/shque.html")));
+        PlaceStatisticsView();
+    }
+}
+
+void StartPage::StartAnnouncement()
+{
+    SetAnnouncement({});
+    if (!m_context.loadAnnouncement || Hosts::Get("announcement").empty())
+        return;
+    m_job.Start([this](std::stop_token stop, std::uint64_t generation) {
+        std::string text = LoadAnnouncement(stop);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, text = std::move(text)] {
+                if (!m_job.IsCurrent(generation))
+                    return;
+                SetAnnouncement(QString::fromStdString(text));
+                emit announcementFinished(!text.empty());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StartPage::SetAnnouncement(const QString& text)
+{
+    m_announcement->setPlainText(text);
+}
+
+void StartPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceStatisticsView();
+}
+
+void StartPage::PlaceStatisticsView()
+{
+    if (m_statistics)
+        m_statistics->move(width() - m_statistics->width() - 4, height() - m_statistics->height() - 4);
+}
+
+} // namespace shangque

@@ -1,0 +1,51 @@
+#pragma once
+// The last tab page, selected at start: the announcement box "公告" (read-only `编辑框3公告`), the button
+// "拼多多网页版" that opens the platform's consumer web site, and, only when the statistics host is set,
+// the small web view `互联网浏览器1统计人数` (56x40, lower right) that loads the maker's page once per start.
+// The announcement is fetched on a worker (a Job, stopped and joined when the page goes away) when the
+// announcement host is set; a failure leaves the box empty.
+#include "jobs/Job.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+class QWebEngineView;
+
+namespace shangque {
+
+struct AppContext;
+
+class StartPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit StartPage(AppContext& context, QWidget* parent = nullptr);
+
+    // Empties the box and starts the announcement fetch (no fetch when the announcement host is empty);
+    // announcementFinished follows when a fetch ends.
+    void StartAnnouncement();
+    // Puts the announcement text into the box (the whole content).
+    void SetAnnouncement(const QString& text);
+
+    QPlainTextEdit* announcementBox() const { return m_announcement; }
+    QPushButton* webSiteButton() const { return m_webSite; }
+    // nullptr when the statistics host is empty.
+    QWebEngineView* statisticsView() const { return m_statistics; }
+
+signals:
+    void announcementFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceStatisticsView();
+
+    AppContext& m_context;
+    QPlainTextEdit* m_announcement;
+    QPushButton* m_webSite;
+    QWebEngineView* m_statistics = nullptr;
+    Job m_job; // last member: stopped and joined first when the page is destroyed
+};
+
+} // namespace shangque

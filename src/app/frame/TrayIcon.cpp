@@ -1,0 +1,71 @@
+#include "frame/TrayIcon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+namespace shangque {
+
+namespace {
+std::optional<bool> g_availableOverride;
+}
+
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
+{
+    m_menu = new QMenu;
+    m_show = m_menu->addAction(QStringLiteral("显示"));
+    m_hide = m_menu->addAction(QStringLiteral("隐藏"));
+    m_close = m_menu->addAction(QStringLiteral("关闭"));
+    connect(m_show, &QAction::triggered, this, &TrayIcon::showRequested);
+    connect(m_hide, &QAction::triggered, this, &TrayIcon::hideRequested);
+    connect(m_close, &QAction::triggered, this, &TrayIcon::closeRequested);
+
+    m_icon = new QSystemTrayIcon(AppIcon(), this);
+    m_icon->setToolTip(QStringLiteral("商鹊-禾木工坊"));
+    m_icon->setContextMenu(m_menu); // a right click opens it at the cursor
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit toggleRequested();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->show();
+}
+
+TrayIcon::~TrayIcon()
+{
+    delete m_menu;
+}
+
+bool TrayIcon::Available()
+{
+    if (g_availableOverride)
+        return *g_availableOverride;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::SetAvailableForTesting(std::optional<bool> available)
+{
+    g_availableOverride = available;
+}
+
+QIcon TrayIcon::AppIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE0, 0x2E, 0x24));
+    painter.drawEllipse(2, 2, 60, 60);
+    QFont font = painter.font();
+    font.setPixelSize(38);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("鹊"));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace shangque

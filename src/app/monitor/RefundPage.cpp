@@ -1,0 +1,12 @@
+#include "monitor/RefundPage.h"
+
+#include "frame/AppContext.h"
+
+namespace shangque {
+
+RefundPage::RefundPage(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
+{
+}
+
+} // namespace shangque

@@ -1,0 +1,128 @@
+#include "CliMain.h"
+
+#include "CliContext.h"
+#include "CliOptions.h"
+#include "CommandRegistry.h"
+#include "store/DataFolder.h"
+#include "store/SettingsFile.h"
+#include "web/Hosts.h"
+
+#include <algorithm>
+#include <map>
+#include <iostream>
+#include <sstream>
+
+namespace shangque {
+
+namespace {
+
+void PrintCommandHelp(const CliCommand& command, std::ostream& out)
+{
+    out << "usage: shangque-cli [global options] " << (command.usage.empty() ? command.name : command.usage) << '\n';
+    if (!command.summary.empty())
+        out << '\n' << command.summary << '\n';
+}
+
+// Checks the --host values. False with a message (usage error) when one is refused.
+bool CheckHosts(const CliContext& ctx)
+{
+    for (const auto& [key, url] : ctx.options().hosts) {
+        if (!Hosts::IsKnownKey(key)) {
+            std::string known;
+            for (const auto& name : Hosts::Keys())
+                known += (known.empty() ? "" : ", ") + name;
+            ctx.UsageError("unknown host key '" + key + "' (known keys: " + known + ")");
+            return false;
+        }
+        if (!Hosts::IsValidBaseUrl(url)) {
+            ctx.UsageError("host " + key + ": '" + url + "' is not an http or https URL");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Applies --data-dir and --host for this run.
+void ApplyGlobals(const CliContext& ctx)
+{
+    const CliOptions& options = ctx.options();
+    DataFolder::Set(options.data_dir); // empty: the default folder
+    Hosts::Reset();
+    // The configured hosts (section "hosts" of the settings file), then this run's overrides.
+    SettingsFile settings(SettingsFile::DefaultPath());
+    if (settings.Load()) {
+        std::map<std::string, std::string> values;
+        for (const std::string& key : settings.Keys("hosts"))
+            values[key] = settings.Get("hosts", key);
+        Hosts::LoadFrom(values);
+    }
+    for (const auto& [key, url] : options.hosts)
+        Hosts::Override(key, url);
+}
+
+} // namespace
+
+std::string CliHelpText()
+{
+    std::ostringstream text;
+    text << "usage: shangque-cli [--data-dir DIR] [--host KEY=URL]... [--cookies-file FILE] [--format tsv|json]"
+            " COMMAND [ARGS...]\n"
+            "\n"
+            "Global options:\n"
+            "  --data-dir DIR       keep every data file of the program in DIR (default: data beside the program)\n"
+            "  --host KEY=URL       use URL as the base of host KEY for this run (repeatable)\n"
+            "  --cookies-file FILE  cookie text of a logged-in shop, for the merchant-backend commands\n"
+            "  --format tsv|json    result rows as tab-separated lines (default) or one JSON object per line\n"
+            "  --help               this text; COMMAND --help describes one command\n"
+            "  --version            the program's version\n"
+            "\n"
+            "Commands:\n";
+    auto commands = CommandRegistry::Instance().All();
+    size_t width = 0;
+    for (auto* command : commands)
+        width = std::max(width, command->name.size());
+    if (commands.empty())
+        text << "  (none)\n";
+    for (auto* command : commands)
+        text << "  " << command->name << std::string(width - command->name.size() + 2, ' ') << command->summary
+             << '\n';
+    text << "\nExit status: 0 done, 1 the run failed, 2 usage error.\n";
+    return text.str();
+}
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    CliOptions options;
+    std::string error;
+    bool parsed = ParseCliOptions(args, options, error);
+    CliContext ctx(options, in, out, err);
+    if (!parsed)
+        return ctx.UsageError(error);
+    if (options.version) {
+        out << "shangque-cli " << kCliVersion << '\n';
+        return 0;
+    }
+    if (options.help) {
+        out << CliHelpText();
+        return 0;
+    }
+    if (!CheckHosts(ctx))
+        return 2;
+    if (options.command.empty())
+        return ctx.UsageError("no command given");
+    const CliCommand* command = CommandRegistry::Instance().Find(options.command);
+    if (!command) {
+        std::string name = options.command;
+        options.command.clear();
+        return ctx.UsageError("unknown command '" + name + "'");
+    }
+    const auto& command_args = options.command_args;
+    if (std::find(command_args.begin(), command_args.end(), "--help") != command_args.end()) {
+        PrintCommandHelp(*command, out);
+        return 0;
+    }
+    ApplyGlobals(ctx);
+    return command->run(ctx, command_args);
+}
+
+} // namespace shangque

@@ -1,0 +1,108 @@
+#include "CliOptions.h"
+
+namespace shangque {
+
+namespace {
+
+// Matches "--name VALUE" and "--name=VALUE"; advances i past what it used.
+// Returns 0 when args[i] is not this option, 1 when it is and a value was read, -1 when the value is missing.
+int TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value)
+{
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size())
+            return -1;
+        value = args[i + 1];
+        i += 2;
+        return 1;
+    }
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        i += 1;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool SplitHostOverride(const std::string& text, std::string& key, std::string& url)
+{
+    auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    key = text.substr(0, eq);
+    url = text.substr(eq + 1);
+    return true;
+}
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    options = CliOptions{};
+    size_t i = 0;
+    while (i < args.size()) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            ++i;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            ++i;
+            continue;
+        }
+        std::string value;
+        int r = 0;
+        if ((r = TakeValue(args, i, "--data-dir", value)) != 0) {
+            if (r < 0 || value.empty()) {
+                error = "option --data-dir needs a folder";
+                return false;
+            }
+            options.data_dir = value;
+            continue;
+        }
+        if ((r = TakeValue(args, i, "--host", value)) != 0) {
+            std::string key, url;
+            if (r < 0 || !SplitHostOverride(value, key, url)) {
+                error = "option --host needs KEY=URL";
+                return false;
+            }
+            options.hosts.emplace_back(key, url);
+            continue;
+        }
+        if ((r = TakeValue(args, i, "--cookies-file", value)) != 0) {
+            if (r < 0 || value.empty()) {
+                error = "option --cookies-file needs a file";
+                return false;
+            }
+            options.cookies_file = value;
+            continue;
+        }
+        if ((r = TakeValue(args, i, "--format", value)) != 0) {
+            if (r < 0) {
+                error = "option --format needs tsv or json";
+                return false;
+            }
+            if (value == "tsv") {
+                options.format = OutputFormat::Tsv;
+            } else if (value == "json") {
+                options.format = OutputFormat::Json;
+            } else {
+                error = "unknown output format '" + value + "' (use tsv or json)";
+                return false;
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        options.command = arg;
+        options.command_args.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+        break;
+    }
+    return true;
+}
+
+} // namespace shangque

@@ -1,0 +1,169 @@
+#include "AppTestFixture.h"
+#include "PlatformSim.h"
+#include "frame/NoticeBox.h"
+#include "frame/SettingsBinding.h"
+#include "frame/ShellOpen.h"
+#include "frame/StartPage.h"
+#include "frame/TerminationWatcher.h"
+#include "frame/WindowWait.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <optional>
+
+namespace shangque::test {
+
+TEST(OpenInShell, OpensOnlyWebPagesAndFilesTheProgramWrote)
+{
+    TempDir dir;
+    const QString written = QString::fromStdString((dir / "chart.html").string());
+    const QString foreign = QString::fromStdString((dir / "other.sh").string());
+    WriteFileBytes(dir / "chart.html", "<html></html>");
+    WriteFileBytes(dir / "other.sh", "#!/bin/sh");
+    TrustFileForShell(written);
+
+    struct Case {
+        QString target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://mobile.yangkeduo.com", true},
+        {"http://127.0.0.1:8080/a?b=c", true},
+        {written, true},
+        {QUrl::fromLocalFile(written).toString(), true},
+        {foreign, false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@b.c", false},
+        {"https://", false},
+        {"", false},
+    };
+    QList<QUrl> opened;
+    SetShellOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        opened.clear();
+        EXPECT_EQ(OpenInShell(c.target), c.allowed);
+        EXPECT_EQ(opened.size(), c.allowed ? 1 : 0);
+    }
+    SetShellOpener({});
+}
+
+TEST(NoticeBox, UsesTheFriendlyCaptionAndAVisibleOwner)
+{
+    QWidget owner;
+    owner.show();
+    QMessageBox* box = NoticeBox(QStringLiteral("请先登录"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("友情提醒"));
+    EXPECT_EQ(box->text(), QStringLiteral("请先登录"));
+    EXPECT_EQ(box->parentWidget(), &owner);
+    box->close();
+    QMessageBox* other = NoticeBox(QStringLiteral("x"), QStringLiteral("别的标题"));
+    EXPECT_EQ(other->windowTitle(), QStringLiteral("别的标题"));
+    other->close();
+}
+
+TEST(WindowWait, ReportsAWindowThatAppearsAndOneThatGoes)
+{
+    QObject context;
+    QWidget target;
+    target.setWindowTitle(QStringLiteral("登录拼多多"));
+    target.setObjectName(QStringLiteral("LoginWindow"));
+    QTimer::singleShot(120, &target, [&] { target.show(); });
+
+    std::optional<QWidget*> found;
+    WindowWait::ForWindow(QStringLiteral("登录拼多多"), {}, 5000, &context, [&](QWidget* w) { found = w; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 5000));
+    EXPECT_EQ(*found, &target);
+
+    std::optional<QWidget*> byClass;
+    WindowWait::ForWindow({}, QStringLiteral("QWidget"), 1000, &context, [&](QWidget* w) { byClass = w; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byClass.has_value(); }, 5000));
+    EXPECT_NE(*byClass, nullptr);
+
+    std::optional<bool> gone;
+    QTimer::singleShot(120, &target, [&] { target.hide(); });
+    WindowWait::UntilGone({}, QStringLiteral("LoginWindow"), 5000, &context, [&](bool g) { gone = g; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.has_value(); }, 5000));
+    EXPECT_TRUE(*gone);
+}
+
+TEST(WindowWait, TimesOutAndRefusesAnEmptyQuery)
+{
+    QObject context;
+    std::optional<QWidget*> found;
+    WindowWait::ForWindow(QStringLiteral("不存在的窗口"), {}, 100, &context, [&](QWidget* w) { found = w; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 5000));
+    EXPECT_EQ(*found, nullptr);
+
+    QWidget stays;
+    stays.setWindowTitle(QStringLiteral("一直在"));
+    stays.show();
+    std::optional<bool> gone;
+    WindowWait::UntilGone(QStringLiteral("一直在"), {}, 100, &context, [&](bool g) { gone = g; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.has_value(); }, 5000));
+    EXPECT_FALSE(*gone);
+
+    std::optional<QWidget*> empty;
+    EXPECT_EQ(WindowWait::ForWindow({}, {}, 100, &context, [&](QWidget* w) { empty = w; }), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty.has_value(); }, 5000));
+    EXPECT_EQ(*empty, nullptr);
+    auto* notice = qobject_cast<QMessageBox*>(WindowWait::FindTopLevel({}, QStringLiteral("NoticeBox")));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("这位大哥，窗口标题和窗口类名都是空的,你要等待哪个啊?"));
+    notice->close();
+
+    bool called = false; // a wait whose context is gone never calls back
+    {
+        QObject shortLived;
+        WindowWait::ForWindow(QStringLiteral("不存在的窗口"), {}, 50, &shortLived, [&](QWidget*) { called = true; });
+    }
+    QTest::qWait(150);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(AppTest, EndOfSessionSignalSavesSettingsAndQuits)
+{
+    auto window = NewMainWindow();
+    TerminationWatcher watcher;
+    ASSERT_TRUE(watcher.isActive());
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, window.get(), &MainWindow::Shutdown);
+    QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 5000));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "data" / "setsoft.ini"));
+}
+
+TEST_F(AppTest, AnnouncementFillsTheBoxAndAFailureLeavesItEmpty)
+{
+    PlatformSim sim;
+    ASSERT_TRUE(sim.Start());
+    struct Case {
+        std::string host;
+        bool expectText;
+    };
+    const Case cases[] = {{sim.BaseUrl(), true}, {sim.BaseUrl() + "/no-such-folder", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        ASSERT_TRUE(Hosts::Override("announcement", c.host));
+        m_context.loadAnnouncement = true;
+        MainWindow window(m_context);
+        QSignalSpy finished(window.startPage(), &StartPage::announcementFinished);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.at(0).at(0).toBool(), c.expectText);
+        const QString text = window.startPage()->announcementBox()->toPlainText();
+        EXPECT_EQ(text.contains(QStringLiteral("商鹊")), c.expectText) << text.toStdString();
+        EXPECT_EQ(text.isEmpty(), !c.expectText);
+    }
+}
+
+} // namespace shangque::test

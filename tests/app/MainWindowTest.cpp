@@ -1,0 +1,127 @@
+#include "AppTestFixture.h"
+#include "frame/StartPage.h"
+#include "frame/TrayIcon.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace shangque::test {
+
+namespace {
+
+// Hosts a test sets to a value of its own are put back by the fixture.
+struct TrayOverride {
+    explicit TrayOverride(bool available) { TrayIcon::SetAvailableForTesting(available); }
+    ~TrayOverride() { TrayIcon::SetAvailableForTesting(std::nullopt); }
+};
+
+} // namespace
+
+TEST_F(AppTest, MainWindowHasCaptionTabsAndStatusBar)
+{
+    auto window = NewMainWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("商鹊-禾木工坊 拼多多商家必备优化软件"));
+    EXPECT_EQ(window->pos(), QPoint(50, 50));
+    EXPECT_EQ(window->size(), QSize(981, 678));
+
+    const QStringList expected = {"数据化选词", "搜索下拉框选词", "开团提醒", "关键词排名", "类目排名", "活动排名",
+                                  "订单管理 一键空包", "物流监控", "新退款提醒", "对手监控", "类目查询",
+                                  "直通车管理", "店铺数据"};
+    QTabWidget* tabs = window->tabs();
+    ASSERT_EQ(tabs->count(), 14);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(tabs->tabText(i), expected[i]) << "tab " << i;
+    EXPECT_EQ(tabs->widget(13), window->startPage());
+    EXPECT_EQ(tabs->currentIndex(), 13);
+
+    auto labels = tabs->widget(10)->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("紧急开发中..."));
+
+    EXPECT_EQ(window->versionText(), QStringLiteral("5.0"));
+    window->SetShopName(QStringLiteral("禾木旗舰店"));
+    EXPECT_EQ(window->shopName(), QStringLiteral("禾木旗舰店"));
+    EXPECT_EQ(m_context.mainWindow, window.get());
+}
+
+TEST_F(AppTest, StartPageHasAnnouncementBoxAndNoStatisticsViewWithoutHost)
+{
+    auto window = NewMainWindow();
+    StartPage* page = window->startPage();
+    auto* box = page->findChild<QPlainTextEdit*>(QStringLiteral("编辑框3公告"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(page->webSiteButton()->text(), QStringLiteral("拼多多网页版"));
+    EXPECT_EQ(page->statisticsView(), nullptr); // the statistics host is empty by default
+}
+
+TEST_F(AppTest, TrayMenuOffersShowHideClose)
+{
+    auto window = NewMainWindow();
+    QStringList texts;
+    for (QAction* action : window->tray()->menu()->actions())
+        texts.append(action->text());
+    EXPECT_EQ(texts, (QStringList{"显示", "隐藏", "关闭"}));
+    EXPECT_EQ(window->tray()->icon()->toolTip(), QStringLiteral("商鹊-禾木工坊"));
+}
+
+TEST_F(AppTest, MinimiseHidesOnlyWhenATrayExists)
+{
+    for (bool trayExists : {false, true}) {
+        SCOPED_TRACE(trayExists ? "with tray" : "without tray");
+        TrayOverride tray(trayExists);
+        auto window = NewMainWindow();
+        window->show();
+        window->showMinimized();
+        QTest::qWait(20);
+        EXPECT_EQ(window->isVisible(), !trayExists);
+    }
+}
+
+TEST_F(AppTest, ShowFromTrayRestoresCentresAndDoesNotStayOnTop)
+{
+    TrayOverride tray(true);
+    auto window = NewMainWindow();
+    window->show();
+    window->tray()->hideAction()->trigger();
+    EXPECT_FALSE(window->isVisible());
+
+    window->tray()->showAction()->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QPoint screenCentre = window->screen()->availableGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 2);
+
+    // A left click toggles: visible -> hidden -> visible again.
+    emit window->tray()->toggleRequested();
+    EXPECT_FALSE(window->isVisible());
+    emit window->tray()->toggleRequested();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AppTest, CloseFromTrayAndCloseBoxSaveThenAskToQuit)
+{
+    for (bool fromTray : {true, false}) {
+        SCOPED_TRACE(fromTray ? "tray 关闭" : "close box");
+        std::filesystem::remove_all(m_dir.path() / "data");
+        auto window = NewMainWindow();
+        window->show();
+        QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+        if (fromTray)
+            window->tray()->closeAction()->trigger();
+        else
+            window->close();
+        EXPECT_EQ(quit.count(), 1);
+        EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "data" / "setsoft.ini"));
+    }
+}
+
+} // namespace shangque::test
