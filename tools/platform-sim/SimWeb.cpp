@@ -4,6 +4,7 @@
 //   /__cookies?set=C    one Set-Cookie line per "set" parameter; the body is the Cookie header received
 //   /__status?code=N    answers with status N and a short body
 //   /公告/公告.txt       the maker's announcement, GBK text
+//   /shque/shque.html   the maker's statistics page (a tiny HTML page)
 #include "PlatformSim.h"
 #include "SimRoutes.h"
 
@@ -60,6 +61,10 @@ void RegisterWebRoutes(PlatformSim& sim)
     });
     sim.Get("/公告/公告\\.txt", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(Utf8ToGbk(kAnnouncement), "text/plain");
+    });
+    sim.Get("/shque/shque\\.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>",
+                             "text/html;charset=UTF-8");
     });
 }
 

@@ -1,6 +1,7 @@
 #include "web/CookieJar.h"
 
 #include "util/Text.h"
+#include "web/ByteSplit.h"
 #include "web/BrowserCookieStore.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ std::string CookieJar::Merge(const std::string& oldText, const std::string& newT
     std::string newTrimmed = Trim(newText);
     if (!newTrimmed.empty() && newTrimmed.back() != ';')
         newTrimmed += ';';
-    std::vector<std::string> items = SplitText(oldTrimmed, ";");
-    for (const auto& item : SplitText(newTrimmed, ";")) {
+    std::vector<std::string> items = SplitBytes(oldTrimmed, ";");
+    for (const auto& item : SplitBytes(newTrimmed, ";")) {
         const auto eq = item.find('=');
         if (eq == std::string::npos)
             continue;
@@ -109,10 +110,10 @@ std::string CookieJar::Merge(const std::string& oldText, const std::string& newT
 std::string CookieJar::MergeEx(const std::string& oldText, const std::string& newText)
 {
     std::vector<std::string> list;
-    for (auto& item : SplitText(WithoutSpaces(newText), ";"))
+    for (auto& item : SplitBytes(WithoutSpaces(newText), ";"))
         if (!item.empty())
             list.push_back(std::move(item));
-    for (auto& item : SplitText(WithoutSpaces(oldText), ";")) {
+    for (auto& item : SplitBytes(WithoutSpaces(oldText), ";")) {
         if (item.empty())
             continue;
         const std::string name = NameOf(item);
@@ -122,11 +123,12 @@ std::string CookieJar::MergeEx(const std::string& oldText, const std::string& ne
         if (!present)
             list.push_back(std::move(item));
     }
+    // deleted items go, and identical items are kept once (first occurrence)
     std::vector<std::string> kept;
     for (auto& item : list)
-        if (!EndsWith(item, "=deleted"))
+        if (!EndsWith(item, "=deleted") && std::find(kept.begin(), kept.end(), item) == kept.end())
             kept.push_back(std::move(item));
-    return DedupeJoined(JoinText(kept, "; "), "; ");
+    return JoinText(kept, "; ");
 }
 
 std::string CookieJar::Combine(const std::string& oldText, const std::string& newText)
@@ -136,9 +138,9 @@ std::string CookieJar::Combine(const std::string& oldText, const std::string& ne
     if (newClean.empty())
         return oldClean;
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& item : SplitText(oldClean, ";"))
+    for (const auto& item : SplitBytes(oldClean, ";"))
         pairs.emplace_back(NameOf(item), ValuePart(item));
-    for (const auto& item : SplitText(newClean, ";")) {
+    for (const auto& item : SplitBytes(newClean, ";")) {
         const std::string name = NameOf(item);
         auto found = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == name; });
         if (found != pairs.end())
@@ -162,7 +164,7 @@ std::string CookieJar::NameOf(const std::string& item)
 std::string CookieJar::ValueOf(const std::string& text, const std::string& name, bool bare)
 {
     std::string value;
-    for (const auto& raw : SplitText(Trim(text), ";")) {
+    for (const auto& raw : SplitBytes(Trim(text), ";")) {
         const std::string item = Trim(raw);
         const auto eq = item.find('=');
         if (eq == std::string::npos || !EqualNoCase(Trim(std::string_view(item).substr(0, eq)), Trim(name)))
@@ -218,7 +220,7 @@ void CookieJar::StoreWrite(const std::string& domain, const std::string& text)
     const std::string host = HostOf(domain, false, false);
     const std::string url = (domain.rfind("https://", 0) == 0 ? "https://" : "http://") + host;
     auto& store = BrowserCookieStore::Instance();
-    for (const auto& item : SplitText(text, ";")) {
+    for (const auto& item : SplitBytes(text, ";")) {
         const auto eq = item.find('=');
         if (eq == std::string::npos)
             continue;
@@ -230,7 +232,7 @@ void CookieJar::StoreForgetDeleted(const std::string& domain, const std::string&
 {
     const std::string url = "http://" + HostOf(domain, false, false);
     auto& store = BrowserCookieStore::Instance();
-    for (const auto& item : SplitText(text, ";")) {
+    for (const auto& item : SplitBytes(text, ";")) {
         const auto eq = item.find('=');
         if (eq == std::string::npos)
             continue;
@@ -253,7 +255,7 @@ void CookieJar::ClearBrowserCookies(const std::string& url)
     const std::string domain = SiteOf(url, true);
     const std::string full = "http://" + url;
     auto& store = BrowserCookieStore::Instance();
-    for (const auto& item : SplitText(ReadBrowserCookies(url), ";")) {
+    for (const auto& item : SplitBytes(ReadBrowserCookies(url), ";")) {
         const std::string name = NameOf(item);
         if (name.empty())
             continue;

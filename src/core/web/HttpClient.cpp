@@ -3,6 +3,7 @@
 #include "util/Encoding.h"
 #include "util/GbkCodec.h"
 #include "util/Text.h"
+#include "web/ByteSplit.h"
 #include "web/CookieJar.h"
 #include "web/CurlTransfer.h"
 #include "web/ProxySettings.h"
@@ -116,7 +117,7 @@ std::string FetchWithCookies(HttpRequest& request, bool useStore)
 
     request.location.clear();
     request.set_cookies.clear();
-    for (const auto& line : SplitText(request.response_headers, "\r\n")) {
+    for (const auto& line : SplitBytes(request.response_headers, "\r\n")) {
         if (StartsWithNoCase(line, "Location:"))
             request.location = Trim(line.substr(std::string_view("Location:").size()));
         else if (StartsWithNoCase(line, "Set-Cookie:"))
@@ -175,7 +176,7 @@ std::vector<std::pair<std::string, std::string>> HttpClient::SplitHeaderBlock(co
     std::vector<std::pair<std::string, std::string>> list;
     std::vector<std::string> lines;
     if (headers.find("\r\n") != std::string::npos)
-        lines = SplitText(headers, "\r\n");
+        lines = SplitBytes(headers, "\r\n");
     else
         lines.push_back(headers);
     for (const auto& line : lines) {
@@ -225,7 +226,7 @@ std::string HttpClient::FetchEx(HttpRequest& request)
     HeaderList headers;
     if (!request.cookies.empty())
         SetHeader(headers, "Cookie", " " + request.cookies);
-    for (const auto& line : SplitText(request.headers, "\r\n")) {
+    for (const auto& line : SplitBytes(request.headers, "\r\n")) {
         const auto colon = line.find(':');
         if (Trim(line).empty() || colon == std::string::npos)
             continue;
@@ -239,7 +240,7 @@ std::string HttpClient::FetchEx(HttpRequest& request)
     request.response_headers = ReplaceMany(request.response_headers, {{"Set-Cookie", "Set-Cookie"}});
 
     std::string cookies;
-    for (const auto& line : SplitText(request.response_headers, "\r\n"))
+    for (const auto& line : SplitBytes(request.response_headers, "\r\n"))
         if (line.rfind("Set-Cookie:", 0) == 0)
             cookies += CookieOfLine(line) + "; ";
     if (!cookies.empty())

@@ -29,6 +29,7 @@ TEST(CookieJar, MergeReplacesWhereTheValueStandsAndDropsDeleted)
         {"a=1; flag; b=2", "b=3", "a=1; flag; b=3;"}, // items without "=" are carried along
         {"t=x==; a=1", "t=y==", "t=y==; a=1;"},     // values that hold "="
         {"a=1", "junk; b=2", "a=1; b=2;"},          // new items without "=" make no cookie
+        {"a=\xD5; b=2", "b=3", "a=\xD5; b=3;"},       // a stray non-UTF-8 byte never hides a separator
     };
     for (const auto& c : cases)
         EXPECT_EQ(CookieJar::Merge(c.oldText, c.newText), c.expected) << c.oldText << " + " << c.newText;
@@ -42,6 +43,7 @@ TEST(CookieJar, MergeExPutsNewItemsFirst)
         {"", "a=1; b=2", "a=1; b=2"},
         {"a=1; b=2", "", "a=1; b=2"},
         {"a=1;a=1", "", "a=1"},             // identical items once
+        {"x=\xE4;y=1", "y=2", "y=2; x=\xE4"},
         {"B=1", "b=2", "b=2; B=1"},          // names compared exactly
         {"", "", ""},
         {"a = 1 ; b=2", "c=3", "c=3; a=1; b=2"}, // spaces removed
