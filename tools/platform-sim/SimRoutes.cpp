@@ -11,6 +11,8 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterMerchantRoutes(sim);
     RegisterSearchRoutes(sim);
     RegisterGoodsRoutes(sim);
+    RegisterCategoryRoutes(sim);
+    RegisterActivityRoutes(sim);
 }
 
 } // namespace shangque

@@ -25,4 +25,10 @@ void RegisterSearchRoutes(PlatformSim& sim);
 // Goods summaries, goods pages, goods pictures and title words (SimGoods.cpp).
 void RegisterGoodsRoutes(PlatformSim& sim);
 
+// Category lists, category listings and PNG pictures (SimCategory.cpp).
+void RegisterCategoryRoutes(PlatformSim& sim);
+
+// Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
+void RegisterActivityRoutes(PlatformSim& sim);
+
 } // namespace shangque

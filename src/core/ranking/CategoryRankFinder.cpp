@@ -1,0 +1,346 @@
+#include "ranking/CategoryRankFinder.h"
+
+#include "extract/RegexMatcher.h"
+#include "jobs/Delay.h"
+#include "ranking/GoodsSummary.h"
+#include "ranking/MobileClientHeader.h"
+#include "store/CategoryHistory.h"
+#include "util/Encoding.h"
+#include "util/Text.h"
+#include "util/TimeText.h"
+#include "web/Hosts.h"
+#include "web/HttpClient.h"
+
+#include <charconv>
+
+namespace shangque {
+
+namespace {
+
+constexpr const char* kTopPattern = R"re("opt_id":(\d+),"opt_name":"(.{1,20})","opt_desc":".{0,10}一级")re";
+constexpr const char* kSubPattern = R"re("id":(\d+),"priority":\d+,"opt_name":"(.*?)")re";
+
+bool ToId(std::string_view digits, long long& id)
+{
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+// Group `group` of every match, in order; with skipRepeats a match equal to the one before it is skipped.
+std::vector<std::string> Groups(RegexMatcher& matcher, const char* pattern, std::string_view text, int group,
+                                bool skipRepeats = false)
+{
+    std::vector<std::string> out;
+    matcher.Execute(pattern, text, false, false, true);
+    const int count = matcher.MatchCount();
+    out.reserve(static_cast<std::size_t>(count));
+    std::string_view previous;
+    for (int i = 1; i <= count; ++i) {
+        const std::string_view value = matcher.SubMatchView(i, group);
+        if (skipRepeats && i > 1 && value == previous)
+            continue;
+        previous = value;
+        out.emplace_back(value);
+    }
+    return out;
+}
+
+std::string Get(const std::string& url, const std::string& headers, std::stop_token stop)
+{
+    if (url.empty())
+        return {};
+    HttpRequest request;
+    request.url = url;
+    request.headers = headers;
+    request.stop = stop;
+    const std::string body = HttpClient::FetchEx(request);
+    if (request.error.failed() || request.status >= 400)
+        return {};
+    return Utf8BytesToText(body);
+}
+
+std::string PublicApi(const std::string& pathAndQuery)
+{
+    const std::string host = Hosts::Get("public_api");
+    return host.empty() ? std::string() : host + pathAndQuery;
+}
+
+} // namespace
+
+// The state of one lookup: per level the counters and the running flag, each level guarded by its own lock;
+// per goods id the row flag and the key of the row last written.
+struct CategoryRankFinder::Run {
+    struct Level {
+        std::mutex lock;
+        bool running = false;
+        int position = 0;
+        int paid = 0;
+        std::string result;
+    };
+
+    explicit Run(CategoryLookupInput in) : input(std::move(in))
+    {
+        if (input.paid_only)
+            input.list_all = true; // the boxes are coupled: paid only lists all
+    }
+
+    void ClearRunning()
+    {
+        for (Level& level : levels) {
+            std::lock_guard guard(level.lock);
+            level.running = false;
+        }
+    }
+
+    CategoryLookupInput input;
+    std::array<Level, 3> levels;
+    bool rowFlag = false;
+    int rowKey = 0;
+    int keys = 0;
+};
+
+CategoryRankFinder::CategoryRankFinder(CategoryHistory& history) : m_history(history) {}
+
+CategoryRankFinder::~CategoryRankFinder()
+{
+    Stop();
+    m_job.Join();
+}
+
+// ---- the category boxes ------------------------------------------------------------------------------
+
+std::vector<CategoryItem> CategoryRankFinder::LoadTopCategories(std::stop_token stop)
+{
+    return ParseTopCategories(Get(PublicApi("/operations?pdduid=0"), {}, stop));
+}
+
+std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long long parentId, std::stop_token stop)
+{
+    if ((level != 2 && level != 3) || parentId < 0)
+        return {};
+    const std::string url = PublicApi("/operation/" + std::to_string(parentId) + "/groups?opt_type=" +
+                                      std::to_string(level - 1) + "&size=1&offset=0&pdduid=0");
+    return ParseSubCategories(Get(url, {}, stop));
+}
+
+std::vector<CategoryItem> CategoryRankFinder::ParseTopCategories(std::string_view text)
+{
+    std::vector<CategoryItem> items;
+    RegexMatcher matcher;
+    matcher.Execute(kTopPattern, UnescapeUnicode(text), false, false, true);
+    for (int i = 1; i <= matcher.MatchCount(); ++i) {
+        CategoryItem item{matcher.SubMatch(i, 2), -1};
+        if (ToId(matcher.SubMatchView(i, 1), item.id))
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<CategoryItem> CategoryRankFinder::ParseSubCategories(std::string_view text)
+{
+    std::vector<CategoryItem> items;
+    RegexMatcher matcher;
+    matcher.Execute(kSubPattern, text, false, false, true);
+    for (int i = 1; i <= matcher.MatchCount(); ++i) {
+        // names may come with \u escapes, as the level-1 list does
+        CategoryItem item{UnescapeUnicode(matcher.SubMatchView(i, 2)), -1};
+        if (ToId(matcher.SubMatchView(i, 1), item.id))
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// ---- one listing page ------------------------------------------------------------------------------
+
+std::string CategoryRankFinder::ListingUrl(int level, long long categoryId, int page)
+{
+    return PublicApi("/operation/" + std::to_string(categoryId) + "/groups?opt_type=" + std::to_string(level) +
+                     "&size=" + std::to_string(kPageSize) + "&offset=" + std::to_string(kPageSize * (page - 1)) +
+                     "&pdduid=0");
+}
+
+CategoryListing CategoryRankFinder::ReadListingPage(int level, long long categoryId, int page, std::stop_token stop)
+{
+    const std::string headers = level == 1 ? MobileClientHeader::Text() : std::string();
+    return ParseListingPage(Get(ListingUrl(level, categoryId, page), headers, stop));
+}
+
+CategoryListing CategoryRankFinder::ParseListingPage(std::string_view text)
+{
+    CategoryListing page;
+    if (text.empty())
+        return page;
+    RegexMatcher matcher;
+    page.goods_ids = Groups(matcher, R"("goods_id":(\d+))", text, 1, true);
+    page.names = Groups(matcher, R"re("goods_name":"(.*?)")re", text, 1);
+    page.sales = Groups(matcher, R"("cnt":(\d+))", text, 1);
+    page.pictures = Groups(matcher, R"re("thumb_url":"(.*?)")re", text, 1);
+    page.prices = Groups(matcher, R"("price":(\d+))", text, 1);
+    page.blocks = Groups(matcher, R"re(("goods_id".*?"url"))re", text, 0);
+    return page;
+}
+
+std::vector<std::string> CategoryRankFinder::SplitGoodsIds(std::string_view text)
+{
+    std::vector<std::string> lines = SplitText(text, "\n");
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    return lines;
+}
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+void CategoryRankFinder::Start(CategoryLookupInput input, std::shared_ptr<CategoryRankSink> sink)
+{
+    Stop();
+    m_job.Join();
+    m_job.Start([this, input = std::move(input), sink = std::move(sink)](std::stop_token stop, std::uint64_t) {
+        RunCategoryLookup(input, *sink, stop);
+    });
+}
+
+void CategoryRankFinder::Stop()
+{
+    {
+        std::lock_guard guard(m_runMutex);
+        if (m_run)
+            m_run->ClearRunning();
+    }
+    m_job.Stop();
+}
+
+bool CategoryRankFinder::IsRunning() const { return m_job.Running(); }
+
+void CategoryRankFinder::Wait() { m_job.Join(); }
+
+CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(const CategoryLookupInput& input, CategoryRankSink& sink,
+                                                            std::stop_token stop)
+{
+    auto run = std::make_shared<Run>(input);
+    {
+        std::lock_guard guard(m_runMutex);
+        m_run = run;
+    }
+    CategoryLookupSummary summary;
+    if (!run->input.list_all && run->input.goods_ids.empty()) {
+        sink.Message(kMissingGoodsMessage, {});
+        sink.Finished(summary);
+        return summary;
+    }
+    if (run->input.list_all) {
+        for (int level = 1; level <= 3; ++level)
+            ScanCategoryLevel(*run, {}, level, sink, stop);
+        if (stop.stop_requested())
+            return summary;
+    } else {
+        for (const std::string& goodsId : run->input.goods_ids) {
+            CategoryGoodsResult result;
+            result.goods_id = goodsId;
+            run->rowFlag = false;
+            for (int level = 1; level <= 3; ++level)
+                result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop);
+            if (stop.stop_requested())
+                return summary;
+            const GoodsSummary goods = GoodsSummary::Read(goodsId, stop);
+            if (stop.stop_requested())
+                return summary; // nothing is stored for the goods id in progress
+            result.sales = goods.sales;
+            result.price = goods.PriceYuan();
+            result.time = FormatDateTime(LocalNow());
+            const HistoryResult stored = m_history.StoreCategoryRank(goodsId, result.ranks[0], result.ranks[1],
+                                                                     result.ranks[2], result.time, result.sales,
+                                                                     result.price);
+            result.stored = stored.ok;
+            for (const std::string& message : stored.messages)
+                sink.Message(message, {});
+            sink.GoodsDone(result);
+            summary.goods.push_back(std::move(result));
+        }
+    }
+    summary.rows = run->keys;
+    summary.completed = true;
+    if (!run->input.silent)
+        sink.Message(kDoneMessage, kDoneCaption);
+    sink.Finished(summary);
+    return summary;
+}
+
+std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& goodsId, int level,
+                                                  CategoryRankSink& sink, std::stop_token stop)
+{
+    Run::Level& state = run.levels[level - 1];
+    {
+        std::lock_guard guard(state.lock);
+        state.position = 0;
+        state.paid = 0;
+        state.running = true;
+        state.result.clear();
+    }
+    const CategoryLookupInput& input = run.input;
+    const long long categoryId = input.category_ids[level - 1];
+    const int pages = input.list_all ? kListAllPages : kPages;
+    for (int page = 1; page <= pages; ++page) {
+        if (input.list_all && level < 3 && input.category_ids[level] != -1)
+            break; // only the deepest chosen level is listed
+        if (categoryId == -1 || stop.stop_requested())
+            break;
+        const CategoryListing listing = ReadListingPage(level, categoryId, page, stop);
+        if (stop.stop_requested())
+            break;
+        MatchCategoryItems(run, listing, goodsId, level, sink, stop);
+        bool running = false;
+        {
+            std::lock_guard guard(state.lock);
+            running = state.running;
+        }
+        if (!running || !Delay(m_pagePause, stop))
+            break;
+    }
+    std::lock_guard guard(state.lock);
+    state.running = false;
+    return state.result;
+}
+
+void CategoryRankFinder::MatchCategoryItems(Run& run, const CategoryListing& page, const std::string& goodsId,
+                                            int level, CategoryRankSink& sink, std::stop_token stop)
+{
+    Run::Level& state = run.levels[level - 1];
+    const bool listAll = run.input.list_all;
+    for (std::size_t i = 0; i < page.Count(); ++i) {
+        ++state.position;
+        const bool paid = page.Paid(i);
+        if (paid)
+            ++state.paid;
+        if (!listAll && page.goods_ids[i] != goodsId)
+            continue;
+        if (stop.stop_requested())
+            return;
+        if (listAll)
+            run.rowFlag = false; // every listed item gets its own row
+        if (!run.rowFlag) {
+            if (run.input.paid_only && !paid)
+                continue;
+            CategoryRankRow row;
+            row.picture_url = WithoutBackslashes(page.Picture(i));
+            row.goods_id = page.goods_ids[i];
+            row.title = WithoutBackslashes(page.Name(i));
+            row.price = CentsToYuanText(page.Price(i));
+            row.sales = page.Sales(i);
+            run.rowKey = ++run.keys;
+            sink.RowAdded(run.rowKey, row);
+        }
+        {
+            std::lock_guard guard(state.lock);
+            sink.RankSet(run.rowKey, level, state.position, paid ? state.paid : 0);
+            state.result = std::to_string(state.position);
+            if (!listAll)
+                state.running = false; // the level is done after this page
+        }
+        run.rowFlag = true;
+        if (!listAll)
+            return;
+    }
+}
+
+} // namespace shangque

@@ -1,0 +1,141 @@
+#pragma once
+// A simulator for the whole test program with the public API host pointed at it, a fresh category history
+// per test and a sink that rebuilds the grid rows from the lookup's events.
+#include "PlatformSim.h"
+#include "SimCategory.h"
+#include "TempDir.h"
+#include "ranking/CategoryRankFinder.h"
+#include "store/CategoryHistory.h"
+#include "web/Hosts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace shangque::test {
+
+class GridSink : public CategoryRankSink {
+public:
+    void RowAdded(int key, const CategoryRankRow& row) override
+    {
+        auto lock = Lock();
+        Note();
+        order.push_back(key);
+        rows[key] = row;
+    }
+    void RankSet(int key, int level, int position, int paidCount) override
+    {
+        auto lock = Lock();
+        Note();
+        rows[key].SetRank(level, position, paidCount);
+    }
+    void Message(const std::string& text, const std::string& caption) override
+    {
+        auto lock = Lock();
+        messages.emplace_back(text, caption);
+    }
+    void GoodsDone(const CategoryGoodsResult& result) override { Lock(), goods.push_back(result); }
+    void Finished(const CategoryLookupSummary& s) override { Lock(), summary = s, ++finished; }
+
+    // The rows in the order they were added.
+    std::vector<CategoryRankRow> Rows()
+    {
+        auto lock = Lock();
+        std::vector<CategoryRankRow> out;
+        for (int key : order)
+            out.push_back(rows[key]);
+        return out;
+    }
+    std::size_t EventCount()
+    {
+        auto lock = Lock();
+        return events;
+    }
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
+
+    std::vector<int> order;
+    std::map<int, CategoryRankRow> rows;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<CategoryGoodsResult> goods;
+    CategoryLookupSummary summary;
+    int finished = 0;
+    std::atomic<bool> stopCalled{false};
+    bool eventAfterStop = false;
+
+private:
+    void Note()
+    {
+        ++events;
+        if (stopCalled)
+            eventAfterStop = true;
+    }
+    std::mutex m_mutex;
+    std::size_t events = 0;
+};
+
+class CategoryRankTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sim = new PlatformSim();
+        ASSERT_TRUE(s_sim->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override
+    {
+        Hosts::Reset();
+        for (const char* key : {"public_api", "mobile_web"})
+            Hosts::Override(key, s_sim->BaseUrl());
+        s_sim->ClearFaults();
+        s_sim->ClearRequests();
+        history = std::make_unique<CategoryHistory>(dir / "ListRanking.mdb");
+        ASSERT_TRUE(history->OpenCategoryHistory().ok);
+        finder = std::make_unique<CategoryRankFinder>(*history);
+        finder->SetPagePause(std::chrono::milliseconds(0));
+    }
+    void TearDown() override
+    {
+        finder.reset();
+        s_sim->ClearFaults();
+        Hosts::Reset();
+    }
+
+    static CategoryLookupInput Input(std::array<long long, 3> ids, std::vector<std::string> goods)
+    {
+        CategoryLookupInput input;
+        input.category_ids = ids;
+        input.goods_ids = std::move(goods);
+        input.silent = true;
+        return input;
+    }
+
+    // Offsets of the listing requests of one category, in order.
+    std::vector<std::string> Offsets(long long category)
+    {
+        std::vector<std::string> offsets;
+        for (const auto& request : s_sim->RequestsTo("/operation/" + std::to_string(category) + "/groups"))
+            if (request.params.count("size") && request.params.find("size")->second == "100")
+                offsets.push_back(request.params.find("offset")->second);
+        return offsets;
+    }
+
+    static PlatformSim* s_sim;
+    TempDir dir;
+    std::unique_ptr<CategoryHistory> history;
+    std::unique_ptr<CategoryRankFinder> finder;
+};
+
+inline PlatformSim* CategoryRankTest::s_sim = nullptr;
+
+} // namespace shangque::test
