@@ -1,0 +1,232 @@
+// The activity rank finder against the simulator: channels and sub-channels, the three page shapes,
+// positions per goods id, listing all, publish dates, refusals and stop.
+#include "PlatformSim.h"
+#include "SimActivity.h"
+#include "ranking/ActivityRankFinder.h"
+#include "web/Hosts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace shangque::test {
+namespace {
+
+using Items = std::vector<CategoryItem>;
+
+class RowSink : public ActivityRankSink {
+public:
+    void LookupStarted() override { Lock(), ++started; }
+    void Hit(const std::string& goods_id) override { Lock(), hits.push_back(goods_id); }
+    void RowsAdded(std::vector<ActivityRankRow> added) override
+    {
+        auto lock = Lock();
+        if (stopCalled)
+            rowsAfterStop = true;
+        for (auto& row : added)
+            rows.push_back(std::move(row));
+    }
+    void Message(const std::string& text) override { Lock(), messages.push_back(text); }
+    void Finished(const ActivityLookupSummary& s) override { Lock(), summary = s, ++finished; }
+
+    std::size_t RowCount() { return Lock(), rows.size(); }
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
+
+    int started = 0;
+    int finished = 0;
+    std::vector<std::string> hits;
+    std::vector<ActivityRankRow> rows;
+    std::vector<std::string> messages;
+    ActivityLookupSummary summary;
+    std::atomic<bool> stopCalled{false};
+    bool rowsAfterStop = false;
+
+private:
+    std::mutex m_mutex;
+};
+
+class ActivityRankTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sim = new PlatformSim();
+        ASSERT_TRUE(s_sim->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override
+    {
+        Hosts::Reset();
+        Hosts::Override("public_api", s_sim->BaseUrl());
+        s_sim->ClearFaults();
+        s_sim->ClearRequests();
+    }
+    void TearDown() override { Hosts::Reset(); }
+
+    static ActivityLookupInput Input(int channel, long long sub, std::vector<std::string> goods, bool all = false)
+    {
+        return {channel, sub, std::move(goods), all, false};
+    }
+
+    static PlatformSim* s_sim;
+    ActivityRankFinder finder;
+};
+
+PlatformSim* ActivityRankTest::s_sim = nullptr;
+
+TEST_F(ActivityRankTest, LoadsChannelsAndSubChannels)
+{
+    EXPECT_EQ(ActivityRankFinder::LoadActivityChannels(),
+              (Items{{"名品折扣", 111}, {"新品", 222}, {"爱逛街", 107}, {"9块9特卖", 113}}));
+    struct Case {
+        int channel;
+        Items items;
+        const char* message;
+    } cases[] = {
+        {111, {{"大牌清仓", 5001}, {"品牌女装", 5002}}, ""},
+        {113, {{"精选", 31}, {"女装", 32}}, ""},
+        {107, {{"逛街精选", 7001}, {"潮流男装", 7002}}, ""},
+        {222, {}, "新品没有二级分类"},
+        {-1, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const SubChannelList list = ActivityRankFinder::LoadActivitySubChannels(c.channel);
+        EXPECT_EQ(list.items, c.items);
+        EXPECT_EQ(list.message, c.message);
+    }
+    s_sim->SetFault("/famous_brand", {SimFaultKind::Http500});
+    EXPECT_TRUE(ActivityRankFinder::LoadActivitySubChannels(111).items.empty());
+}
+
+TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
+{
+    struct Case {
+        int channel;
+        long long sub;
+        const char* path;
+        const char* date;
+        const char* titleStart;
+    } cases[] = {
+        {111, 5001, "/v2/subject/5001/goods", "2017-09-25", "名品5001 活动宝贝250"},
+        {222, -1, "/v5/newlist", "无", "新品 活动宝贝250"},
+        {107, 7001, "/subject/7001/sorted_goods", "2017-09-25", "逛街7001 活动宝贝250"},
+        {113, 31, "/penny/goods", "无", "特卖31 活动宝贝250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        s_sim->ClearRequests();
+        RowSink sink;
+        const ActivityLookupSummary summary =
+            finder.RunActivityLookup(Input(c.channel, c.sub, {sim_activity::kTargetId}), sink);
+        EXPECT_TRUE(summary.completed);
+        ASSERT_EQ(sink.rows.size(), 1u);
+        const ActivityRankRow& row = sink.rows[0];
+        EXPECT_EQ(row.rank, "250");
+        EXPECT_EQ(row.goods_id, sim_activity::kTargetId);
+        EXPECT_EQ(row.title, c.titleStart);
+        EXPECT_EQ(row.publish_date, c.date);
+        EXPECT_EQ(row.picture_url, s_sim->BaseUrl() + "/img/pic/770001.png");
+        EXPECT_FALSE(row.price.empty());
+        EXPECT_FALSE(row.sales.empty());
+        EXPECT_EQ(sink.hits, std::vector<std::string>{sim_activity::kTargetId}); // one sound
+        EXPECT_EQ(sink.messages, std::vector<std::string>{"完成"});
+        const auto requests = s_sim->RequestsTo(c.path);
+        ASSERT_EQ(requests.size(), 5u); // five pages, whether found early or not
+        EXPECT_NE(requests[0].Header("User-Agent").find("BundleID/"), std::string::npos);
+    }
+}
+
+TEST_F(ActivityRankTest, PositionsStartAgainForEachGoodsId)
+{
+    RowSink sink;
+    finder.RunActivityLookup(Input(111, 5002, {sim_activity::kSecondId, sim_activity::kTargetId,
+                                               sim_activity::kShortSnId}), sink);
+    ASSERT_EQ(sink.rows.size(), 3u);
+    EXPECT_EQ(sink.rows[0].rank, "3");
+    EXPECT_EQ(sink.rows[1].rank, "250");
+    EXPECT_EQ(sink.rows[2].rank, "10");
+    EXPECT_EQ(sink.rows[2].publish_date, "无"); // goods_sn too short for a date
+    EXPECT_EQ(sink.hits.size(), 3u);
+}
+
+TEST_F(ActivityRankTest, ListsEveryItemOncePerPass)
+{
+    struct Case {
+        std::vector<std::string> leftInBox;
+        std::size_t rows;
+    } cases[] = {{{}, 1000}, {{sim_activity::kTargetId, "123"}, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        RowSink sink;
+        finder.RunActivityLookup(Input(113, 32, c.leftInBox, true), sink);
+        ASSERT_EQ(sink.rows.size(), c.rows);
+        EXPECT_TRUE(sink.hits.empty()); // no sound while listing
+        for (std::size_t i = 0; i < sink.rows.size(); ++i)
+            ASSERT_EQ(sink.rows[i].rank, std::to_string(i % 1000 + 1));
+    }
+}
+
+TEST_F(ActivityRankTest, RefusesWithoutSubChannelOrGoods)
+{
+    struct Case {
+        ActivityLookupInput input;
+        const char* message;
+    } cases[] = {
+        {Input(111, -1, {sim_activity::kTargetId}), "请选择二级分类再查询"},
+        {Input(-1, -1, {sim_activity::kTargetId}), "请选择二级分类再查询"},
+        {Input(107, -1, {}, true), "请选择二级分类再查询"},
+        {Input(111, 5001, {}), "请填写宝贝id"},
+    };
+    for (const Case& c : cases) {
+        RowSink sink;
+        const ActivityLookupSummary summary = finder.RunActivityLookup(c.input, sink);
+        EXPECT_FALSE(summary.completed);
+        EXPECT_EQ(sink.messages, std::vector<std::string>{c.message}); // and no "完成"
+        EXPECT_EQ(sink.finished, 1);
+    }
+    EXPECT_TRUE(s_sim->Requests().empty());
+}
+
+TEST_F(ActivityRankTest, FailedPagesGiveNoItemsAndTheLookupGoesOn)
+{
+    s_sim->SetFault("/penny/goods", {SimFaultKind::TruncatedJson});
+    RowSink sink;
+    const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, {sim_activity::kTargetId}), sink);
+    EXPECT_TRUE(summary.completed);
+    EXPECT_TRUE(sink.rows.empty());
+    EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 5u);
+}
+
+TEST_F(ActivityRankTest, PublishDates)
+{
+    EXPECT_EQ(ActivityRankFinder::PublishDate(111, "1709251234"), "2017-09-25");
+    EXPECT_EQ(ActivityRankFinder::PublishDate(107, "180101"), "2018-01-01");
+    EXPECT_EQ(ActivityRankFinder::PublishDate(107, "18010"), "无");
+    EXPECT_EQ(ActivityRankFinder::PublishDate(222, "1709251234"), "无");
+    EXPECT_EQ(ActivityRankFinder::PublishDate(113, "1709251234"), "无");
+}
+
+TEST_F(ActivityRankTest, StopLeavesNoLaterRows)
+{
+    s_sim->SetFault("/v5/newlist", {SimFaultKind::Slow, 100});
+    auto sink = std::make_shared<RowSink>();
+    finder.Start(Input(222, -1, {}, true), sink);
+    while (sink->RowCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sink->stopCalled = true;
+    finder.Stop();
+    finder.Wait();
+    EXPECT_FALSE(sink->rowsAfterStop);
+    EXPECT_EQ(sink->finished, 0);
+    EXPECT_LT(sink->RowCount(), 1000u);
+}
+
+} // namespace
+} // namespace shangque::test
