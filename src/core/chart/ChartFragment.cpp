@@ -81,14 +81,14 @@ std::string ChartFragment(const ChartFragmentArgs& args)
     const std::string option = args.option_text.empty() ? DefaultChartOption() : args.option_text;
     std::string fragment = FillTemplate(kFragmentTemplate,
         {
-            {"%主题名%", themed ? "'" + ChartThemeName(args.theme_script) + "'" : "null"},
-            {"%渲染器%", "canvas"},
-            {"%高度%", args.height},
-            {"%宽度%", args.width},
-            {"%折线图div名称%", "container1"},
-            {"%折线图对象名称%", "myChart"},
-            {"%配置信息%", EscapeForScript(option)},
-            {"%是否要显示loading%", ""},
+            { "%主题名%", themed ? "'" + ChartThemeName(args.theme_script) + "'" : "null" },
+            { "%渲染器%", "canvas" },
+            { "%高度%", args.height },
+            { "%宽度%", args.width },
+            { "%折线图div名称%", "container1" },
+            { "%折线图对象名称%", "myChart" },
+            { "%配置信息%", EscapeForScript(option) },
+            { "%是否要显示loading%", "" },
         });
     if (themed)
         fragment = "<script>" + args.theme_script + "</script>" + fragment;

@@ -14,7 +14,7 @@
 namespace shangque {
 
 struct ChartFragmentArgs {
-    std::string option_text;  // empty: DefaultChartOption()
+    std::string option_text; // empty: DefaultChartOption()
     std::string width = "100%";
     std::string height = "400px";
     std::string theme_script; // empty: no theme

@@ -29,15 +29,15 @@ constexpr const char* kPageTemplate = "<!DOCTYPE html>\r\n"
 
 } // namespace
 
-std::string ChartPage(const std::string& body, const std::string& style, ChartPageEncoding encoding,
-    const std::string& library_script)
+std::string ChartPage(
+    const std::string& body, const std::string& style, ChartPageEncoding encoding, const std::string& library_script)
 {
     return FillTemplate(kPageTemplate,
         {
-            {"%CSS代码%", style},
-            {"%编码%", encoding == ChartPageEncoding::Gbk ? "gbk" : "utf-8"},
-            {"%主体代码%", body},
-            {"%Echart代码%", library_script},
+            { "%CSS代码%", style },
+            { "%编码%", encoding == ChartPageEncoding::Gbk ? "gbk" : "utf-8" },
+            { "%主体代码%", body },
+            { "%Echart代码%", library_script },
         });
 }
 

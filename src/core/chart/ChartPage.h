@@ -22,8 +22,8 @@ inline constexpr const char* kChartPageStyle = "body{\r\n\toverflow-x:hidden;\r\
 // The page file of the last chart shown, in the data folder.
 inline constexpr const char* kChartPageFileName = "zxt.html";
 
-std::string ChartPage(const std::string& body, const std::string& style, ChartPageEncoding encoding,
-    const std::string& library_script);
+std::string ChartPage(
+    const std::string& body, const std::string& style, ChartPageEncoding encoding, const std::string& library_script);
 
 // The page of the chart viewer: a 960x600 chart with the theme, the style rule above, declared "gbk".
 std::string ViewerChartPage(

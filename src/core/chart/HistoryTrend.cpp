@@ -17,9 +17,9 @@ TrendResult BuildKeywordTrend(
         }
     }
     std::vector<std::string> times;
-    TrendSeries sales{"销量", {}};
-    TrendSeries ranks{"排名", {}};
-    TrendSeries prices{"价格", {}};
+    TrendSeries sales { "销量", {} };
+    TrendSeries ranks { "排名", {} };
+    TrendSeries prices { "价格", {} };
     for (const KeywordRecord& record : history.Records(goods_id, keyword)) {
         ranks.data.push_back(TrendNumber(record.ranking));
         sales.data.push_back(TrendNumber(record.sales));
@@ -27,7 +27,7 @@ TrendResult BuildKeywordTrend(
         times.push_back(record.time);
     }
     result.option_text = BuildTrendOptions(
-        options, keyword, goods_id, times, {std::move(sales), std::move(ranks), std::move(prices)});
+        options, keyword, goods_id, times, { std::move(sales), std::move(ranks), std::move(prices) });
     result.ok = true;
     return result;
 }
@@ -44,7 +44,8 @@ TrendResult BuildCategoryTrend(CategoryHistory& history, const std::string& good
         }
     }
     std::vector<std::string> times;
-    std::vector<TrendSeries> series{{"一级排名", {}}, {"二级排名", {}}, {"三级排名", {}}, {"销量", {}}, {"价格", {}}};
+    std::vector<TrendSeries> series { { "一级排名", {} }, { "二级排名", {} }, { "三级排名", {} }, { "销量", {} },
+        { "价格", {} } };
     for (const CategoryRecord& record : history.Records(goods_id)) {
         series[0].data.push_back(TrendNumber(record.rank1));
         series[1].data.push_back(TrendNumber(record.rank2));

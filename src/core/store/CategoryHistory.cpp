@@ -8,10 +8,10 @@ namespace {
 
 RankHistoryLayout CategoryLayout()
 {
-    return {"IDrecord", "varchar(30)",
+    return { "IDrecord", "varchar(30)",
         "(Rankonerank varchar(30),Ranktworank varchar(30),Rankthreerank varchar(30),Querytime varchar(30),"
         "SalesVolume varchar(30),Price varchar(30))",
-        6};
+        6 };
 }
 
 HistoryResult Result(bool ok, const char* message, std::string detail)
@@ -52,7 +52,7 @@ HistoryResult CategoryHistory::StoreCategoryRank(const std::string& goods_id, co
     const std::string& rank2, const std::string& rank3, const std::string& time, const std::string& sales,
     const std::string& price)
 {
-    const auto outcome = m_store.Store(goods_id, {rank1, rank2, rank3, time, sales, price});
+    const auto outcome = m_store.Store(goods_id, { rank1, rank2, rank3, time, sales, price });
     return Result(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage, m_store.LastError());
 }
 
@@ -67,7 +67,7 @@ std::vector<CategoryRecord> CategoryHistory::Records(const std::string& goods_id
     const auto rows = m_store.SelectFromGoods(goods_id,
         "SELECT Rankonerank,Ranktworank,Rankthreerank,Querytime,SalesVolume,Price FROM <goods id> ORDER BY rowid");
     for (const auto& row : rows)
-        records.push_back({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5)});
+        records.push_back({ row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5) });
     return records;
 }
 

@@ -110,8 +110,8 @@ StatementPtr Prepare(sqlite3* db, const std::string& sql, const std::vector<std:
     if (sqlite3_bind_parameter_count(raw) != static_cast<int>(values.size()))
         return nullptr;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (sqlite3_bind_text(raw, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
-                SQLITE_TRANSIENT)
+        if (sqlite3_bind_text(
+                raw, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()), SQLITE_TRANSIENT)
             != SQLITE_OK)
             return nullptr;
     }
@@ -167,7 +167,7 @@ std::optional<Database::Rows> Database::Query(const std::string& sql, const std:
 
 bool Database::HasTable(const std::string& name)
 {
-    auto rows = Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
+    auto rows = Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { name });
     return rows && !rows->empty();
 }
 

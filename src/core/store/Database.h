@@ -25,7 +25,7 @@ public:
 
     enum class OpenMode {
         Existing, // the file must exist already
-        Create,   // the file is created when missing
+        Create, // the file is created when missing
     };
 
     Database() = default;

@@ -8,8 +8,8 @@ namespace {
 
 RankHistoryLayout KeywordLayout()
 {
-    return {"idRecord", "varchar(20)",
-        "(keywords varchar(120),ranking varchar(30),salesvolume varchar(30),price varchar(30),times varchar(30))", 5};
+    return { "idRecord", "varchar(20)",
+        "(keywords varchar(120),ranking varchar(30),salesvolume varchar(30),price varchar(30),times varchar(30))", 5 };
 }
 
 HistoryResult Result(bool ok, const char* message, std::string detail)
@@ -58,7 +58,7 @@ bool KeywordHistory::IsOpen() const
 HistoryResult KeywordHistory::StoreKeywordRank(const std::string& goods_id, const std::string& keyword,
     const std::string& rank, const std::string& sales, const std::string& price, const std::string& time)
 {
-    const auto outcome = m_store.Store(goods_id, {keyword, rank, sales, price, time});
+    const auto outcome = m_store.Store(goods_id, { keyword, rank, sales, price, time });
     return Result(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage, m_store.LastError());
 }
 
@@ -80,9 +80,9 @@ std::vector<KeywordRecord> KeywordHistory::Records(const std::string& goods_id, 
     std::vector<KeywordRecord> records;
     const auto rows = m_store.SelectFromGoods(goods_id,
         "SELECT keywords,ranking,salesvolume,price,times FROM <goods id> WHERE keywords = ? ORDER BY rowid",
-        {keyword});
+        { keyword });
     for (const auto& row : rows)
-        records.push_back({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4)});
+        records.push_back({ row.at(0), row.at(1), row.at(2), row.at(3), row.at(4) });
     return records;
 }
 

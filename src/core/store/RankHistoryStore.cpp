@@ -39,8 +39,8 @@ bool RankHistoryStore::WriteTemplate()
     {
         Database db;
         made = db.Open(temp, Database::OpenMode::Create)
-            && db.Execute("CREATE TABLE " + m_layout.id_table + " (" + m_layout.id_table + " "
-                + m_layout.id_column_type + ")");
+            && db.Execute(
+                "CREATE TABLE " + m_layout.id_table + " (" + m_layout.id_table + " " + m_layout.id_column_type + ")");
         if (!made)
             m_error = db.LastError();
     }
@@ -71,9 +71,8 @@ RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
         return template_ok ? OpenOutcome::Failed : OpenOutcome::TemplateFailed;
     }
     // A database without the goods-id table (an empty file, say) gets it, so that stores can work.
-    m_db.Execute(
-        "CREATE TABLE IF NOT EXISTS " + m_layout.id_table + " (" + m_layout.id_table + " " + m_layout.id_column_type
-        + ")");
+    m_db.Execute("CREATE TABLE IF NOT EXISTS " + m_layout.id_table + " (" + m_layout.id_table + " "
+        + m_layout.id_column_type + ")");
     return OpenOutcome::Opened;
 }
 
@@ -99,7 +98,7 @@ RankHistoryStore::StoreOutcome RankHistoryStore::Store(
     bool ok = true;
     if (!m_db.HasTable(goods_id)) {
         ok = m_db.Execute("CREATE TABLE " + *table + " " + m_layout.goods_columns)
-            && m_db.Execute("INSERT INTO " + m_layout.id_table + " VALUES (?)", {goods_id});
+            && m_db.Execute("INSERT INTO " + m_layout.id_table + " VALUES (?)", { goods_id });
     }
     if (ok) {
         std::string marks = "?";
@@ -156,7 +155,7 @@ bool RankHistoryStore::DeleteGoods(const std::string& goods_id)
     }
     // A goods id listed without its table (left by an older file) can still be removed from the list.
     const bool ok = m_db.IsOpen() && m_db.Begin() && m_db.Execute("DROP TABLE IF EXISTS " + *table)
-        && m_db.Execute("DELETE FROM " + m_layout.id_table + " WHERE " + m_layout.id_table + " = ?", {goods_id})
+        && m_db.Execute("DELETE FROM " + m_layout.id_table + " WHERE " + m_layout.id_table + " = ?", { goods_id })
         && m_db.Commit();
     if (!ok) {
         m_error = m_db.IsOpen() ? m_db.LastError() : "database not open";

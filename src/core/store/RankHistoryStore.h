@@ -18,22 +18,22 @@
 namespace shangque {
 
 struct RankHistoryLayout {
-    std::string id_table;          // the table of goods ids, which has one column of the same name
-    std::string id_column_type;    // for example "varchar(20)"
-    std::string goods_columns;     // column list of a goods table, "(a varchar(30),b varchar(30))"
-    std::size_t column_count = 0;  // number of columns in goods_columns
+    std::string id_table; // the table of goods ids, which has one column of the same name
+    std::string id_column_type; // for example "varchar(20)"
+    std::string goods_columns; // column list of a goods table, "(a varchar(30),b varchar(30))"
+    std::size_t column_count = 0; // number of columns in goods_columns
 };
 
 class RankHistoryStore {
 public:
     enum class OpenOutcome {
-        Opened,          // open (it may have been open already)
-        TemplateFailed,  // the empty database could not be written; open failed as well
-        Failed,          // the file exists but cannot be opened as a database; it is left untouched
+        Opened, // open (it may have been open already)
+        TemplateFailed, // the empty database could not be written; open failed as well
+        Failed, // the file exists but cannot be opened as a database; it is left untouched
     };
     enum class StoreOutcome {
         Stored,
-        BadGoodsId,      // not decimal digits only: refused before any statement runs
+        BadGoodsId, // not decimal digits only: refused before any statement runs
         Failed,
     };
 
@@ -52,8 +52,8 @@ public:
     std::vector<std::string> GoodsIds();
     // Runs a SELECT in which "<goods id>" stands for the quoted table of the goods id. Empty for a goods id
     // that is not all digits, a missing table or a connection that is not open.
-    Database::Rows SelectFromGoods(const std::string& goods_id, const std::string& sql,
-        const std::vector<std::string>& values = {});
+    Database::Rows SelectFromGoods(
+        const std::string& goods_id, const std::string& sql, const std::vector<std::string>& values = {});
     // Drops the goods id's table and removes its goods-id record.
     bool DeleteGoods(const std::string& goods_id);
 

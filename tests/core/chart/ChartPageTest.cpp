@@ -1,9 +1,9 @@
 // The chart page: library in the head, style block, then theme, container and start-up script in the
 // body; option text that cannot close the script; the page file in GBK.
-#include "chart/ChartFragment.h"
 #include "chart/ChartPage.h"
-#include "chart/ChartTemplate.h"
 #include "TempDir.h"
+#include "chart/ChartFragment.h"
+#include "chart/ChartTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(ChartPage, InsertedTextsAreNotSearchedForPlaceholders)
     const std::string option = R"({"title":{"text":"%是否要显示loading% %Echart代码% %宽度%"}})";
     const std::string page = ViewerChartPage(option, kLibrary, "");
     Find(page, option);
-    EXPECT_EQ(FillTemplate("%a%-%b%-%c", {{"%a%", "%b%"}, {"%b%", "B"}}), "%b%-B-%c");
+    EXPECT_EQ(FillTemplate("%a%-%b%-%c", { { "%a%", "%b%" }, { "%b%", "B" } }), "%b%-B-%c");
 }
 
 TEST(ChartPage, ThemeNameIsReadFromTheThemeScript)
@@ -93,11 +93,11 @@ TEST(ChartPage, ThemeNameIsReadFromTheThemeScript)
         const char* script;
         const char* name;
     } cases[] = {
-        {"echarts.registerTheme('macarons', theme);", "macarons"},
-        {"registerTheme('a',{});registerTheme('b',{})", "a"},
-        {"registerTheme(\"dark\", theme)", ""},
-        {"no theme here", ""},
-        {"registerTheme('cut", ""},
+        { "echarts.registerTheme('macarons', theme);", "macarons" },
+        { "registerTheme('a',{});registerTheme('b',{})", "a" },
+        { "registerTheme(\"dark\", theme)", "" },
+        { "no theme here", "" },
+        { "registerTheme('cut", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChartThemeName(c.script), c.name) << c.script;

@@ -1,9 +1,9 @@
 // The category rank history: one record per lookup in the goods item's table, IDrecord, refusals, the
 // file of another kind, and the seven-series trend.
-#include "chart/HistoryTrend.h"
-#include "chart/TrendOptions.h"
 #include "store/CategoryHistory.h"
 #include "TempDir.h"
+#include "chart/HistoryTrend.h"
+#include "chart/TrendOptions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +16,7 @@ using test::TempDir;
 class CategoryHistoryTest : public ::testing::Test {
 protected:
     TempDir m_dir;
-    CategoryHistory m_history{m_dir / "ListRanking.mdb"};
+    CategoryHistory m_history { m_dir / "ListRanking.mdb" };
 
     void SetUp() override { ASSERT_TRUE(m_history.OpenCategoryHistory().ok); }
 };
@@ -26,7 +26,7 @@ TEST_F(CategoryHistoryTest, StoresReadsAndDeletesRecordsOfAGoodsItem)
     ASSERT_TRUE(m_history.StoreCategoryRank("456", "35", "", "", "2017-12-05 09:03:07", "100", "12.9").ok);
     ASSERT_TRUE(m_history.StoreCategoryRank("456", "30", "8", "2", "2017-12-06 09:03:07", "120", "13").ok);
     ASSERT_TRUE(m_history.StoreCategoryRank("789", "1", "1", "1", "2017-12-06 09:04:00", "", "").ok);
-    EXPECT_EQ(m_history.GoodsIds(), (std::vector<std::string>{"456", "789"}));
+    EXPECT_EQ(m_history.GoodsIds(), (std::vector<std::string> { "456", "789" }));
 
     const auto records = m_history.Records("456");
     ASSERT_EQ(records.size(), 2u);
@@ -41,18 +41,18 @@ TEST_F(CategoryHistoryTest, StoresReadsAndDeletesRecordsOfAGoodsItem)
     ASSERT_TRUE(m_history.DeleteGoods("456").ok);
     CategoryHistory reopened(m_history.File());
     ASSERT_TRUE(reopened.OpenCategoryHistory().ok);
-    EXPECT_EQ(reopened.GoodsIds(), std::vector<std::string>{"789"});
+    EXPECT_EQ(reopened.GoodsIds(), std::vector<std::string> { "789" });
     EXPECT_TRUE(reopened.Records("456").empty());
 }
 
 TEST_F(CategoryHistoryTest, GoodsIdsOtherThanDigitsAreRefused)
 {
-    for (const char* id : {"", "4a6", "456 OR 1=1", "IDrecord", "456\"; DROP TABLE IDrecord; --"}) {
+    for (const char* id : { "", "4a6", "456 OR 1=1", "IDrecord", "456\"; DROP TABLE IDrecord; --" }) {
         const HistoryResult stored = m_history.StoreCategoryRank(id, "1", "2", "3", "t", "", "");
         EXPECT_FALSE(stored.ok) << id;
-        EXPECT_EQ(stored.messages, std::vector<std::string>{"写入数据库失败，请关闭再开。"}) << id;
+        EXPECT_EQ(stored.messages, std::vector<std::string> { "写入数据库失败，请关闭再开。" }) << id;
         const HistoryResult deleted = m_history.DeleteGoods(id);
-        EXPECT_EQ(deleted.messages, std::vector<std::string>{"删除表内数据失败，请关闭再开。"}) << id;
+        EXPECT_EQ(deleted.messages, std::vector<std::string> { "删除表内数据失败，请关闭再开。" }) << id;
         EXPECT_TRUE(m_history.Records(id).empty()) << id;
     }
     EXPECT_TRUE(m_history.GoodsIds().empty());
@@ -68,18 +68,18 @@ TEST_F(CategoryHistoryTest, TrendHasFiveNamedSeriesAndTwoEmptyOnes)
     const auto json = nlohmann::json::parse(trend.option_text);
     EXPECT_EQ(json["title"]["text"], "456");
     EXPECT_EQ(json["title"]["subtext"], "456");
-    EXPECT_EQ(json["xAxis"]["data"], nlohmann::json::array({"2017-12-05 09:03:07", "2017-12-06 09:03:07"}));
+    EXPECT_EQ(json["xAxis"]["data"], nlohmann::json::array({ "2017-12-05 09:03:07", "2017-12-06 09:03:07" }));
     const struct {
         const char* name;
         std::vector<long long> data;
     } expected[] = {
-        {"一级排名", {35, 30}},
-        {"二级排名", {0, 8}},
-        {"三级排名", {0, 2}},
-        {"销量", {100, 0}},
-        {"价格", {12, 13}},
-        {"", {}},
-        {"", {}},
+        { "一级排名", { 35, 30 } },
+        { "二级排名", { 0, 8 } },
+        { "三级排名", { 0, 2 } },
+        { "销量", { 100, 0 } },
+        { "价格", { 12, 13 } },
+        { "", {} },
+        { "", {} },
     };
     ASSERT_EQ(json["series"].size(), std::size(expected));
     for (std::size_t n = 0; n < std::size(expected); ++n) {
@@ -104,7 +104,7 @@ TEST(CategoryHistoryFiles, MissingFileIsCreatedAndAForeignFileIsKept)
     CategoryHistory history(dir / "other.mdb");
     const HistoryResult opened = history.OpenCategoryHistory();
     EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.messages, std::vector<std::string>{"数据库链接失败，请关闭再开。"});
+    EXPECT_EQ(opened.messages, std::vector<std::string> { "数据库链接失败，请关闭再开。" });
     EXPECT_FALSE(BuildCategoryTrend(history, "456").ok);
     EXPECT_EQ(test::ReadFileBytes(dir / "other.mdb"), foreign);
 }
@@ -115,8 +115,20 @@ TEST(TrendNumber, TruncatesTowardZeroAndReadsNonNumbersAsZero)
         const char* text;
         long long value;
     } cases[] = {
-        {"12.9", 12}, {"13.5", 13}, {"15", 15}, {"0", 0}, {"", 0}, {"  7 ", 7}, {"-3.7", -3}, {"+4", 4},
-        {"abc", 0}, {"12abc", 0}, {"1e3", 1000}, {"nan", 0}, {"inf", 0}, {"99999999999999999999999", 9223372036854775807},
+        { "12.9", 12 },
+        { "13.5", 13 },
+        { "15", 15 },
+        { "0", 0 },
+        { "", 0 },
+        { "  7 ", 7 },
+        { "-3.7", -3 },
+        { "+4", 4 },
+        { "abc", 0 },
+        { "12abc", 0 },
+        { "1e3", 1000 },
+        { "nan", 0 },
+        { "inf", 0 },
+        { "99999999999999999999999", 9223372036854775807 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrendNumber(c.text), c.value) << c.text;

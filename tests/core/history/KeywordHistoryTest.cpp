@@ -1,8 +1,8 @@
 // The keyword rank history on a fresh data folder: tables per goods id, idRecord, refusals, the file
 // of another kind that must survive, and the trend built from the stored records.
-#include "chart/HistoryTrend.h"
 #include "store/KeywordHistory.h"
 #include "TempDir.h"
+#include "chart/HistoryTrend.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +17,7 @@ using test::TempDir;
 class KeywordHistoryTest : public ::testing::Test {
 protected:
     TempDir m_dir;
-    KeywordHistory m_history{m_dir / "Keywords.mdb"};
+    KeywordHistory m_history { m_dir / "Keywords.mdb" };
 
     void SetUp() override { ASSERT_TRUE(m_history.OpenKeywordHistory().ok); }
 };
@@ -29,8 +29,8 @@ TEST_F(KeywordHistoryTest, FirstStoreCreatesTableAndIdRecordLaterStoresOnlyAddRe
     ASSERT_TRUE(m_history.StoreKeywordRank("123", "裙子", "7", "101", "15", "2017-12-05 10:03:09").ok);
     ASSERT_TRUE(m_history.StoreKeywordRank("77", "裙子", "1", "1", "1", "2017-12-06 00:00:00").ok);
 
-    EXPECT_EQ(m_history.GoodsIds(), (std::vector<std::string>{"123", "77"}));
-    EXPECT_EQ(m_history.Keywords("123"), (std::vector<std::string>{"连衣裙", "裙子"}));
+    EXPECT_EQ(m_history.GoodsIds(), (std::vector<std::string> { "123", "77" }));
+    EXPECT_EQ(m_history.Keywords("123"), (std::vector<std::string> { "连衣裙", "裙子" }));
     const auto records = m_history.Records("123", "连衣裙");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].ranking, "5");
@@ -43,12 +43,12 @@ TEST_F(KeywordHistoryTest, FirstStoreCreatesTableAndIdRecordLaterStoresOnlyAddRe
     // A second connection on the same file (the CLI, the next start) sees the same history.
     KeywordHistory again(m_history.File());
     ASSERT_TRUE(again.OpenKeywordHistory().ok);
-    EXPECT_EQ(again.GoodsIds(), (std::vector<std::string>{"123", "77"}));
+    EXPECT_EQ(again.GoodsIds(), (std::vector<std::string> { "123", "77" }));
 }
 
 TEST_F(KeywordHistoryTest, KeywordsWithQuotesAndSqlAreStoredAsTyped)
 {
-    const std::vector<std::string> keywords = {"it's", "a\"b", "'); DROP TABLE idRecord; --", "%_*", "<\\/>"};
+    const std::vector<std::string> keywords = { "it's", "a\"b", "'); DROP TABLE idRecord; --", "%_*", "<\\/>" };
     for (const auto& keyword : keywords)
         ASSERT_TRUE(m_history.StoreKeywordRank("123", keyword, "1", "2", "3", "t").ok) << keyword;
     EXPECT_EQ(m_history.Keywords("123"), keywords);
@@ -57,25 +57,25 @@ TEST_F(KeywordHistoryTest, KeywordsWithQuotesAndSqlAreStoredAsTyped)
         ASSERT_EQ(records.size(), 1u) << keyword;
         EXPECT_EQ(records[0].keyword, keyword);
     }
-    EXPECT_EQ(m_history.GoodsIds(), std::vector<std::string>{"123"});
+    EXPECT_EQ(m_history.GoodsIds(), std::vector<std::string> { "123" });
 }
 
 TEST_F(KeywordHistoryTest, GoodsIdsOtherThanDigitsAreRefusedEverywhere)
 {
     ASSERT_TRUE(m_history.StoreKeywordRank("123", "k", "1", "", "", "t").ok);
-    const char* hostile[] = {"", "12a", "123; DROP TABLE idRecord", "\"123\"", " 123", "123\n", "-1", "1.5",
-        "１２３", "idRecord"};
+    const char* hostile[]
+        = { "", "12a", "123; DROP TABLE idRecord", "\"123\"", " 123", "123\n", "-1", "1.5", "１２３", "idRecord" };
     for (const char* id : hostile) {
         const HistoryResult stored = m_history.StoreKeywordRank(id, "k", "1", "", "", "t");
         EXPECT_FALSE(stored.ok) << id;
-        EXPECT_EQ(stored.messages, std::vector<std::string>{"数据写入表失败，请关闭再开。"}) << id;
+        EXPECT_EQ(stored.messages, std::vector<std::string> { "数据写入表失败，请关闭再开。" }) << id;
         EXPECT_TRUE(m_history.Keywords(id).empty()) << id;
         EXPECT_TRUE(m_history.Records(id, "k").empty()) << id;
         const HistoryResult deleted = m_history.DeleteGoods(id);
         EXPECT_FALSE(deleted.ok) << id;
-        EXPECT_EQ(deleted.messages, std::vector<std::string>{"删除表内关键词失败，请关闭再开。"}) << id;
+        EXPECT_EQ(deleted.messages, std::vector<std::string> { "删除表内关键词失败，请关闭再开。" }) << id;
     }
-    EXPECT_EQ(m_history.GoodsIds(), std::vector<std::string>{"123"});
+    EXPECT_EQ(m_history.GoodsIds(), std::vector<std::string> { "123" });
     EXPECT_EQ(m_history.Records("123", "k").size(), 1u);
 }
 
@@ -87,12 +87,12 @@ TEST_F(KeywordHistoryTest, DeleteRemovesTableAndIdRecord)
 
     KeywordHistory reopened(m_history.File());
     ASSERT_TRUE(reopened.OpenKeywordHistory().ok);
-    EXPECT_EQ(reopened.GoodsIds(), std::vector<std::string>{"456"});
+    EXPECT_EQ(reopened.GoodsIds(), std::vector<std::string> { "456" });
     EXPECT_TRUE(reopened.Keywords("123").empty());
     // The goods id starts afresh when it is stored again.
     ASSERT_TRUE(reopened.StoreKeywordRank("123", "new", "2", "", "", "t").ok);
-    EXPECT_EQ(reopened.Keywords("123"), std::vector<std::string>{"new"});
-    EXPECT_EQ(reopened.GoodsIds(), (std::vector<std::string>{"456", "123"}));
+    EXPECT_EQ(reopened.Keywords("123"), std::vector<std::string> { "new" });
+    EXPECT_EQ(reopened.GoodsIds(), (std::vector<std::string> { "456", "123" }));
 }
 
 TEST_F(KeywordHistoryTest, StoresFromWorkersAndReadsFromTheWindowDoNotCollide)
@@ -100,7 +100,7 @@ TEST_F(KeywordHistoryTest, StoresFromWorkersAndReadsFromTheWindowDoNotCollide)
     constexpr int kWorkers = 4;
     constexpr int kStores = 15;
     std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures { 0 };
     for (int w = 0; w < kWorkers; ++w) {
         threads.emplace_back([&, w] {
             for (int i = 0; i < kStores; ++i) {
@@ -130,9 +130,9 @@ TEST_F(KeywordHistoryTest, TrendOfThreeRecordsTruncatesNumbersAndKeepsRecordOrde
         const char* price;
         const char* time;
     } stored[] = {
-        {"5", "100", "12.9", "2017-12-05 09:03:07"},
-        {"0", "", "12.9", "2017-12-06 09:03:07"},
-        {"12", "103", "13.5", "2017-12-07 09:03:07"},
+        { "5", "100", "12.9", "2017-12-05 09:03:07" },
+        { "0", "", "12.9", "2017-12-06 09:03:07" },
+        { "12", "103", "13.5", "2017-12-07 09:03:07" },
     };
     for (const auto& s : stored)
         ASSERT_TRUE(m_history.StoreKeywordRank("123", "连衣裙", s.rank, s.sales, s.price, s.time).ok);
@@ -145,21 +145,21 @@ TEST_F(KeywordHistoryTest, TrendOfThreeRecordsTruncatesNumbersAndKeepsRecordOrde
     EXPECT_EQ(json["title"]["text"], "连衣裙");
     EXPECT_EQ(json["title"]["subtext"], "123");
     EXPECT_EQ(json["xAxis"]["data"],
-        nlohmann::json::array({"2017-12-05 09:03:07", "2017-12-06 09:03:07", "2017-12-07 09:03:07"}));
+        nlohmann::json::array({ "2017-12-05 09:03:07", "2017-12-06 09:03:07", "2017-12-07 09:03:07" }));
     EXPECT_EQ(json["yAxis"]["type"], "value");
     EXPECT_EQ(json["tooltip"]["trigger"], "axis");
     ASSERT_EQ(json["series"].size(), 7u);
     EXPECT_EQ(json["series"][0]["name"], "销量");
-    EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({100, 0, 103}));
+    EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 100, 0, 103 }));
     EXPECT_EQ(json["series"][1]["name"], "排名");
-    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({5, 0, 12}));
+    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, 0, 12 }));
     EXPECT_EQ(json["series"][2]["name"], "价格");
-    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({12, 12, 13}));
+    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12, 12, 13 }));
     for (int n = 3; n < 7; ++n) {
         EXPECT_EQ(json["series"][n]["name"], "");
         EXPECT_EQ(json["series"][n]["data"], nlohmann::json::array());
     }
-    EXPECT_EQ(json["legend"]["data"], nlohmann::json::array({"销量", "排名", "价格", "", "", "", ""}));
+    EXPECT_EQ(json["legend"]["data"], nlohmann::json::array({ "销量", "排名", "价格", "", "", "", "" }));
     EXPECT_EQ(trend.option_text, options.ToText());
 }
 
@@ -186,12 +186,12 @@ TEST(KeywordHistoryFiles, FileOfAnotherKindIsNeverOverwritten)
     KeywordHistory history(dir / "Keywords.mdb");
     const HistoryResult opened = history.OpenKeywordHistory();
     EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.messages, std::vector<std::string>{"链接数据库失败，请关闭再开。"});
+    EXPECT_EQ(opened.messages, std::vector<std::string> { "链接数据库失败，请关闭再开。" });
     EXPECT_NE(opened.detail.find("Keywords.mdb"), std::string::npos) << opened.detail;
     EXPECT_FALSE(history.StoreKeywordRank("123", "k", "1", "", "", "t").ok);
     const TrendResult trend = BuildKeywordTrend(history, "k", "123");
     EXPECT_FALSE(trend.ok);
-    EXPECT_EQ(trend.messages, std::vector<std::string>{"链接数据库失败，请关闭，再开。"});
+    EXPECT_EQ(trend.messages, std::vector<std::string> { "链接数据库失败，请关闭，再开。" });
     EXPECT_EQ(test::ReadFileBytes(dir / "Keywords.mdb"), foreign);
 }
 
@@ -203,7 +203,7 @@ TEST(KeywordHistoryFiles, FolderThatCannotBeMadeGivesBothMessages)
     const HistoryResult opened = history.OpenKeywordHistory();
     EXPECT_FALSE(opened.ok);
     EXPECT_EQ(opened.messages,
-        (std::vector<std::string>{"创建关键词数据库失败，请关闭再开。", "链接数据库失败，请关闭再开。"}));
+        (std::vector<std::string> { "创建关键词数据库失败，请关闭再开。", "链接数据库失败，请关闭再开。" }));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// "keyword-history": the keyword rank history of the data folder, as the window "历史记录" shows it:
+// the goods ids that have one, a goods item's keywords, the trend chart's option text of one keyword
+// (the JSON the chart page embeds), or the removal of a goods item's history.
+#include "CliArgs.h"
+#include "CommandRegistry.h"
+#include "OutputTable.h"
+#include "chart/HistoryTrend.h"
+#include "store/Database.h"
+#include "store/KeywordHistory.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+using namespace shangque;
+
+int Failed(const CliContext& ctx, const std::vector<std::string>& messages, const std::string& detail)
+{
+    for (const std::string& message : messages)
+        ctx.Message(message);
+    if (!detail.empty())
+        ctx.Message(detail);
+    return 1;
+}
+
+} // namespace
+
+SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
+    "the keyword rank history: goods ids with a history; with --goods its keywords; with "
+    "--keyword the trend chart's option text (JSON); with --delete removes the goods item's history",
+    "keyword-history [--goods ID [--keyword KEYWORD | --delete]]")
+{
+    CliArgs parsed;
+    std::string error;
+    if (!parsed.Parse(args, { "--goods", "--keyword" }, { "--delete" }, error))
+        return ctx.UsageError(error);
+    if (!parsed.positional().empty())
+        return ctx.UsageError("unexpected argument \"" + parsed.positional().front() + "\"");
+    const bool hasGoods = parsed.Has("--goods");
+    const std::string goodsId = parsed.Value("--goods");
+    if (hasGoods && !Database::IsAllDigits(goodsId))
+        return ctx.UsageError("--goods needs a goods id of digits only");
+    if ((parsed.Has("--keyword") || parsed.Has("--delete")) && !hasGoods)
+        return ctx.UsageError("--keyword and --delete need --goods");
+    if (parsed.Has("--keyword") && parsed.Has("--delete"))
+        return ctx.UsageError("give either --keyword or --delete");
+
+    KeywordHistory history;
+    const HistoryResult opened = history.OpenKeywordHistory();
+    if (!opened.ok)
+        return Failed(ctx, opened.messages, opened.detail);
+    for (const std::string& message : opened.messages)
+        ctx.Message(message);
+
+    if (!hasGoods) {
+        OutputTable table(ctx.out(), ctx.format(), { "宝贝id" });
+        for (const std::string& id : history.GoodsIds())
+            table.AddRow({ id });
+        return 0;
+    }
+    const auto ids = history.GoodsIds();
+    if (std::find(ids.begin(), ids.end(), goodsId) == ids.end())
+        return Failed(ctx, { "goods id " + goodsId + " has no keyword rank history" }, {});
+
+    if (parsed.Has("--keyword")) {
+        const TrendResult trend = BuildKeywordTrend(history, parsed.Value("--keyword"), goodsId);
+        if (!trend.ok)
+            return Failed(ctx, trend.messages, trend.detail);
+        ctx.out() << trend.option_text << '\n';
+        return 0;
+    }
+    if (parsed.Has("--delete")) {
+        const HistoryResult deleted = history.DeleteGoods(goodsId);
+        if (!deleted.ok)
+            return Failed(ctx, deleted.messages, deleted.detail);
+        ctx.Message("删除成功。");
+        return 0;
+    }
+    OutputTable table(ctx.out(), ctx.format(), { "序号", "关键词" });
+    int number = 0;
+    for (const std::string& keyword : history.Keywords(goodsId))
+        table.AddRow({ std::to_string(++number), keyword });
+    return 0;
+}

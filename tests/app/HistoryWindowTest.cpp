@@ -1,0 +1,193 @@
+// The two history windows over real stores in a fresh data folder: lists, selection, the actions and
+// their messages, the picture, and the hand-over to the rank tabs.
+#include "AppTestFixture.h"
+#include "frame/ChartViewer.h"
+#include "ranking/CategoryHistoryWindow.h"
+#include "ranking/KeywordHistoryWindow.h"
+#include "widgets/ReportList.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+namespace shangque::test {
+namespace {
+
+QByteArray PngBytes()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool WaitForPicture(QLabel* label)
+{
+    for (int attempt = 0; attempt < 200 && label->pixmap().isNull(); ++attempt) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !label->pixmap().isNull();
+}
+
+QStringList Items(QListWidget* list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items << list->item(row)->text();
+    return items;
+}
+
+QList<ChartViewer*> OpenCharts()
+{
+    QList<ChartViewer*> charts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* chart = qobject_cast<ChartViewer*>(widget); chart && chart->isVisible())
+            charts << chart;
+    }
+    return charts;
+}
+
+class HistoryWindowTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        for (ChartViewer* chart : OpenCharts())
+            delete chart;
+        AppTest::TearDown();
+    }
+
+    QStringList m_messages;
+    KeywordHistoryWindow::MessageSink Sink()
+    {
+        return [this](const QString& text) { m_messages << text; };
+    }
+};
+
+TEST_F(HistoryWindowTest, KeywordWindowListsSelectsLooksUpAndDeletes)
+{
+    KeywordHistory history;
+    ASSERT_TRUE(history.OpenKeywordHistory().ok);
+    ASSERT_TRUE(history.StoreKeywordRank("123", "连衣裙", "5", "100", "12.9", "2017-12-05 09:03:07").ok);
+    ASSERT_TRUE(history.StoreKeywordRank("123", "it's", "0", "", "12.9", "2017-12-05 09:03:09").ok);
+    ASSERT_TRUE(history.StoreKeywordRank("123", "连衣裙", "7", "101", "13", "2017-12-06 09:03:07").ok);
+    ASSERT_TRUE(history.StoreKeywordRank("456", "裙子", "1", "1", "1", "2017-12-06 09:03:07").ok);
+
+    KeywordHistoryWindow window(history, nullptr, Sink());
+    window.SetPictureLoader([](const std::string& id) { return id == "123" ? PngBytes() : QByteArray(); });
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("历史记录"));
+    EXPECT_EQ(Items(window.goodsList()), (QStringList { "123", "456" }));
+
+    // Nothing selected yet.
+    window.DeleteSelected();
+    window.ShowKeywordTrend();
+    EXPECT_EQ(m_messages, (QStringList { "请选择宝贝id。", "请选择关键词。" }));
+    m_messages.clear();
+
+    window.SelectGoods("123");
+    ASSERT_EQ(window.keywordList()->RowCount(), 2);
+    EXPECT_EQ(window.keywordList()->listModel()->Row(0), (QStringList { "1", "连衣裙" }));
+    EXPECT_EQ(window.keywordList()->listModel()->Row(1), (QStringList { "2", "it's" }));
+    EXPECT_TRUE(WaitForPicture(window.picture()));
+
+    window.keywordList()->setCurrentIndex(window.keywordList()->model()->index(0, 1));
+    window.ShowKeywordTrend();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    EXPECT_EQ(OpenCharts().size(), 1);
+
+    QString lookedUpGoods, lookedUpKeywords;
+    window.SetRankLookupHandler([&](const QString& goods, const QString& keywords) {
+        lookedUpGoods = goods;
+        lookedUpKeywords = keywords;
+    });
+    window.LookUpRanks();
+    EXPECT_EQ(lookedUpGoods, "123");
+    EXPECT_EQ(lookedUpKeywords, QStringLiteral("连衣裙\r\nit's\r\n"));
+
+    window.DeleteSelected();
+    EXPECT_EQ(m_messages, QStringList { "删除成功。" });
+    EXPECT_EQ(Items(window.goodsList()), QStringList { "456" });
+    EXPECT_EQ(window.keywordList()->RowCount(), 0);
+    EXPECT_TRUE(window.picture()->pixmap().isNull());
+
+    KeywordHistoryWindow reopened(history, nullptr, Sink());
+    EXPECT_EQ(Items(reopened.goodsList()), QStringList { "456" });
+}
+
+TEST_F(HistoryWindowTest, KeywordWindowOnAForeignFileListsNothing)
+{
+    std::filesystem::create_directories(m_dir.path() / "data");
+    WriteFileBytes(m_dir.path() / "data" / "Keywords.mdb", "not a database");
+    KeywordHistory history;
+    KeywordHistoryWindow window(history, nullptr, Sink());
+    EXPECT_EQ(window.goodsList()->count(), 0);
+    EXPECT_EQ(m_messages, QStringList { "链接数据库失败，请关闭再开。" });
+    EXPECT_EQ(ReadFileBytes(m_dir.path() / "data" / "Keywords.mdb"), "not a database");
+}
+
+TEST_F(HistoryWindowTest, CategoryWindowShowsRecordsHandsGoodsIdsBackAndDeletes)
+{
+    CategoryHistory history;
+    ASSERT_TRUE(history.OpenCategoryHistory().ok);
+    ASSERT_TRUE(history.StoreCategoryRank("456", "35", "", "", "2017-12-05 09:03:07", "100", "12.9").ok);
+    ASSERT_TRUE(history.StoreCategoryRank("456", "30", "8", "2", "2017-12-06 09:03:07", "120", "13").ok);
+    ASSERT_TRUE(history.StoreCategoryRank("789", "1", "1", "1", "2017-12-06 09:04:00", "", "").ok);
+    ASSERT_TRUE(history.StoreCategoryRank("1011", "1", "1", "1", "2017-12-06 09:05:00", "", "").ok);
+
+    CategoryHistoryWindow window(history, nullptr, Sink());
+    window.SetPictureLoader([](const std::string&) { return PngBytes(); });
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("类目排名-历史记录。"));
+    EXPECT_EQ(Items(window.goodsList()), (QStringList { "456", "789", "1011" }));
+    EXPECT_EQ(window.recordList()->listModel()->captions(),
+        (QStringList { "序号", "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" }));
+
+    window.QuerySelected();
+    window.DeleteSelected();
+    window.ShowTrend();
+    EXPECT_EQ(m_messages, (QStringList { "请选择宝贝id", "请选择宝贝id。", "请选择宝贝id。" }));
+    m_messages.clear();
+
+    window.SelectGoods("456");
+    ASSERT_EQ(window.recordList()->RowCount(), 2);
+    EXPECT_EQ(window.recordList()->listModel()->Row(0),
+        (QStringList { "1", "35", "", "", "100", "12.9", "2017-12-05 09:03:07" }));
+    EXPECT_TRUE(WaitForPicture(window.picture()));
+
+    window.ShowTrend();
+    EXPECT_EQ(OpenCharts().size(), 1);
+
+    QStringList boxTexts;
+    window.SetGoodsBoxHandler([&](const QString& text) { boxTexts << text; });
+    window.QuerySelected();
+    window.QueryAll();
+    EXPECT_EQ(boxTexts, (QStringList { "456", "456\r\n789\r\n1011\r\n" }));
+
+    window.DeleteSelected();
+    EXPECT_EQ(m_messages, QStringList { "删除成功。" });
+    EXPECT_EQ(Items(window.goodsList()), (QStringList { "789", "1011" }));
+    EXPECT_EQ(window.recordList()->RowCount(), 0);
+    EXPECT_TRUE(window.picture()->pixmap().isNull());
+    EXPECT_TRUE(history.Records("456").empty());
+}
+
+TEST_F(HistoryWindowTest, CategoryWindowOnAForeignFileSaysSoTwice)
+{
+    std::filesystem::create_directories(m_dir.path() / "data");
+    WriteFileBytes(m_dir.path() / "data" / "ListRanking.mdb", "not a database");
+    CategoryHistory history;
+    CategoryHistoryWindow window(history, nullptr, Sink());
+    EXPECT_EQ(window.goodsList()->count(), 0);
+    EXPECT_EQ(m_messages, (QStringList { "数据库链接失败，请关闭再开。", "链接数据库失败，请关闭再开。" }));
+    EXPECT_EQ(ReadFileBytes(m_dir.path() / "data" / "ListRanking.mdb"), "not a database");
+}
+
+} // namespace
+} // namespace shangque::test
