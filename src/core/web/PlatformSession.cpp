@@ -1,0 +1,386 @@
+#include "web/PlatformSession.h"
+
+#include "util/Encoding.h"
+#include "util/Text.h"
+#include "web/CookieJar.h"
+#include "web/Hosts.h"
+#include "web/HttpClient.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace shangque {
+
+namespace {
+
+constexpr const char* kJsonAccept = "Accept:application/json, text/javascript, */*; q=0.01";
+constexpr const char* kNoHostMessage = "未设置拼多多商家后台的地址，无法登录。";
+constexpr const char* kNoAnswerMessage = "连接拼多多商家后台失败，请检查网络后重试。";
+constexpr const char* kNoShopMessage = "未能读取店铺信息，请在网页上登录成功后再点“获取权限并关闭”。";
+constexpr const char* kLoginFailedMessage = "登录失败";
+constexpr const char* kBusyMessage = "正在登录，请稍候。";
+
+std::string MerchantBase() { return Hosts::Get("merchant"); }
+
+// The base URL without its scheme, as the browser-cookie routines take it.
+std::string WithoutScheme(const std::string& url)
+{
+    for (const char* scheme : {"https://", "http://"}) {
+        const std::string prefix = scheme;
+        if (url.compare(0, prefix.size(), prefix) == 0)
+            return url.substr(prefix.size());
+    }
+    return url;
+}
+
+std::string Trim(std::string text)
+{
+    const char* blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string ErrorMessageOf(const std::string& body)
+{
+    return UnescapeUnicode(TextBetween(body, "\"error_msg\":\"", "\""));
+}
+
+std::string ShopNameOf(const std::string& body)
+{
+    return TextBetween(UnescapeUnicode(body), "\"mall_name\":\"", "\"");
+}
+
+// Clears a busy flag when the operation ends, however it ends.
+class BusyGuard {
+public:
+    explicit BusyGuard(std::atomic_flag& flag) : m_flag(flag), m_taken(!flag.test_and_set()) {}
+    ~BusyGuard()
+    {
+        if (m_taken)
+            m_flag.clear();
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    std::atomic_flag& m_flag;
+    bool m_taken;
+};
+
+} // namespace
+
+void PlatformSession::AddListener(SessionListener* listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void PlatformSession::RemoveListener(SessionListener* listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    std::erase(m_listeners, listener);
+}
+
+template <typename Event> void PlatformSession::Emit(Event event) const
+{
+    // Held while the listeners run, so a listener that removes itself on another thread waits for the call.
+    std::lock_guard lock(m_listenerMutex);
+    for (SessionListener* listener : m_listeners)
+        event(*listener);
+}
+
+std::string PlatformSession::MallId() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mallId;
+}
+
+std::string PlatformSession::MallName() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mallName;
+}
+
+bool PlatformSession::LoggedIn() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loggedIn;
+}
+
+std::string PlatformSession::CaptchaToken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_captchaToken;
+}
+
+int PlatformSession::HeartbeatPeriod() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heartbeatPeriod;
+}
+
+void PlatformSession::SetLabels(const std::string& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_loggedIn = text != kLoggedOutText;
+    }
+    Emit([&](SessionListener& l) { l.OnLabels(text); });
+}
+
+void PlatformSession::SetLoggedIn(bool loggedIn) { SetLabels(loggedIn ? kLoggedInText : kLoggedOutText); }
+
+void PlatformSession::Logout()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_mallId.clear();
+        m_mallName.clear();
+        m_heartbeatPeriod = 0;
+        ++m_generation;
+    }
+    m_cookies.Set({});
+    SetLoggedIn(false);
+    Emit([](SessionListener& l) { l.OnHeartbeatPeriod(0); });
+    Emit([](SessionListener& l) { l.OnShopName({}); });
+}
+
+CaptchaResult PlatformSession::LoadCaptcha(std::stop_token stop)
+{
+    CaptchaResult result;
+    const std::string base = MerchantBase();
+    if (base.empty()) {
+        result.message = kNoHostMessage;
+        return result;
+    }
+    HttpRequest request;
+    request.url = base + "/captchaCode/getCaptchaCode?rd=";
+    request.stop = stop;
+    const std::string body = HttpClient::FetchText(request);
+    const std::string token = TextBetween(body, "\"token\":\"", "\"");
+    std::string pictureText = TextBetween(body, "base64,", "\"");
+    std::erase(pictureText, '\\');
+    const std::string picture = Base64Decode(pictureText);
+    if (token.empty() || picture.empty()) {
+        // Keep the previous token: the picture on screen still belongs to it.
+        result.message = request.error.failed() ? kNoAnswerMessage : "验证码加载失败，请点击图片重试。";
+        return result;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_captchaToken = token;
+    }
+    result.ok = true;
+    result.picture = picture;
+    Emit([&](SessionListener& l) { l.OnCaptcha(picture); });
+    return result;
+}
+
+SessionResult PlatformSession::PasswordLogin(const std::string& account, const std::string& password,
+                                             const std::string& captcha, std::stop_token stop)
+{
+    SessionResult result;
+    BusyGuard busy(m_loginBusy);
+    if (!busy.taken()) {
+        result.message = kBusyMessage;
+        return result;
+    }
+    const std::string base = MerchantBase();
+    if (base.empty()) {
+        result.message = kNoHostMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+
+    // Members in this order, every value a JSON string; the library escapes quotes and control characters.
+    nlohmann::ordered_json body;
+    body["username"] = account;
+    body["password"] = password;
+    body["authCode"] = captcha;
+    body["verificationCode"] = "";
+    body["token"] = CaptchaToken();
+
+    HttpRequest request;
+    request.url = base + "/auth";
+    request.method = "post";
+    request.body_text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    request.headers = "Content-Type: application/json";
+    request.stop = stop;
+    const std::string answer = HttpClient::FetchText(request);
+    if (request.error.failed()) {
+        // No answer at all: the login that may be in place stays as it is.
+        result.message = request.error.kind == HttpErrorKind::Aborted ? "" : kNoAnswerMessage;
+        if (!result.message.empty())
+            Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+    // The cookie text becomes what this answer set, whether the login succeeded or not.
+    m_cookies.Set(request.set_cookies);
+
+    const std::string mallId = Trim(TextBetween(answer, "mallId\":", ","));
+    if (mallId.empty()) {
+        const std::string serverMessage = ErrorMessageOf(answer);
+        result.message = serverMessage.empty() ? kLoginFailedMessage : serverMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+    FinishLogin(mallId, kPasswordHeartbeatMs, true, stop);
+    result.ok = true;
+    result.message = kLoggedInText;
+    return result;
+}
+
+SessionResult PlatformSession::TakeBrowserLogin(std::stop_token stop)
+{
+    SessionResult result;
+    BusyGuard busy(m_loginBusy);
+    if (!busy.taken()) {
+        result.message = kBusyMessage;
+        return result;
+    }
+    const std::string base = MerchantBase();
+    if (base.empty()) {
+        result.message = kNoHostMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+    const std::string site = WithoutScheme(base);
+
+    // Tried first on the side: the session's cookie text changes only when the browser login holds.
+    HttpRequest request;
+    request.url = base + "/userinfo";
+    request.cookies = CookieJar::ReadBrowserCookies(site + "/auth");
+    request.stop = stop;
+    const std::string answer = HttpClient::FetchText(request);
+
+    if (answer.find("error_msg") != std::string::npos) {
+        CookieJar::ClearBrowserCookies(site + "/userinfo");
+        result.message = ErrorMessageOf(answer);
+        if (result.message.empty())
+            result.message = kLoginFailedMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+    const std::string mallId = Trim(TextBetween(answer, "\"mall_id\":", ","));
+    if (request.error.failed() || Trim(answer).empty() || mallId.empty()) {
+        if (request.error.kind == HttpErrorKind::Aborted)
+            return result;
+        result.message = request.error.failed() ? kNoAnswerMessage : kNoShopMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return result;
+    }
+    m_cookies.Set(request.cookies);
+    FinishLogin(mallId, kBrowserHeartbeatMs, false, stop);
+    result.ok = true;
+    return result;
+}
+
+void PlatformSession::FinishLogin(const std::string& mallId, int periodMs, bool announce, std::stop_token stop)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_mallId = mallId;
+        m_mallName.clear();
+        ++m_generation;
+    }
+    SetLoggedIn(true);
+
+    const ShopAnswer info = FetchUserInfo(stop, true);
+    const std::string name = ShopNameOf(info.body);
+    {
+        std::lock_guard lock(m_mutex);
+        m_mallName = name;
+        m_heartbeatPeriod = periodMs;
+    }
+    Emit([&](SessionListener& l) { l.OnShopName(name); });
+    if (announce)
+        Emit([](SessionListener& l) { l.OnMessage(kLoggedInText); });
+    Emit([&](SessionListener& l) { l.OnHeartbeatPeriod(periodMs); });
+    Emit([](SessionListener& l) { l.OnCloseLoginWindow(); });
+}
+
+PlatformSession::ShopAnswer PlatformSession::FetchUserInfo(std::stop_token stop, bool jsonAccept)
+{
+    ShopAnswer result;
+    const std::string base = MerchantBase();
+    if (base.empty())
+        return result;
+    const std::string sent = m_cookies.Get();
+    HttpRequest request;
+    request.url = base + "/userinfo";
+    request.method = "get";
+    request.cookies = sent;
+    if (jsonAccept)
+        request.headers = kJsonAccept;
+    request.stop = stop;
+    result.body = HttpClient::FetchText(request);
+    result.answered = !request.error.failed() && !Trim(result.body).empty();
+    if (!request.error.failed())
+        m_cookies.Replace(sent, request.cookies);
+    return result;
+}
+
+HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
+{
+    BusyGuard busy(m_heartbeatBusy);
+    unsigned generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!busy.taken() || !m_loggedIn)
+            return HeartbeatOutcome::Skipped;
+        generation = m_generation;
+    }
+    const ShopAnswer info = FetchUserInfo(stop, true);
+    const std::string code = TextBetween(UnescapeUnicode(info.body), "\"error_code\":", ",");
+    if (code != "40001")
+        return HeartbeatOutcome::Alive;
+    {
+        std::lock_guard lock(m_mutex);
+        // A login made while the check was under way is not undone by the old session's answer.
+        if (generation != m_generation)
+            return HeartbeatOutcome::Skipped;
+        m_heartbeatPeriod = 0;
+        m_mallName.clear();
+        ++m_generation;
+    }
+    SetLoggedIn(false);
+    Emit([](SessionListener& l) { l.OnHeartbeatPeriod(0); });
+    Emit([](SessionListener& l) { l.OnShopName({}); });
+    Emit([](SessionListener& l) { l.OnMessage("拼多多登录已掉线！"); });
+    return HeartbeatOutcome::LoggedOut;
+}
+
+SessionResult PlatformSession::ReadShop(std::stop_token stop)
+{
+    SessionResult result;
+    if (MerchantBase().empty()) {
+        result.message = kNoHostMessage;
+        return result;
+    }
+    const ShopAnswer info = FetchUserInfo(stop, true);
+    if (!info.answered) {
+        result.message = kNoAnswerMessage;
+        return result;
+    }
+    const std::string text = UnescapeUnicode(info.body);
+    const std::string mallId = Trim(TextBetween(text, "\"mall_id\":", ","));
+    if (info.body.find("error_msg") != std::string::npos || mallId.empty()) {
+        const std::string serverMessage = ErrorMessageOf(info.body);
+        result.message = serverMessage.empty() ? kLoginFailedMessage : serverMessage;
+        return result;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_mallId = mallId;
+        m_mallName = TextBetween(text, "\"mall_name\":\"", "\"");
+        m_loggedIn = true;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace shangque

@@ -1,0 +1,144 @@
+#pragma once
+// The one merchant-backend login of the process: the merchant cookie text that every merchant request
+// sends and updates, the shop's id and name, whether the login is believed valid, and the token of the
+// captcha picture last shown. Filled by a password login (account, password, picture captcha) or by
+// taking over a login made in the embedded browser; checked by a periodic heartbeat.
+//
+// The session never touches widgets: what the window side shows (the five login-state labels, the shop
+// name in the status bar, message boxes, the heartbeat period, closing the login window, the captcha
+// picture) comes out as events on the listeners, called on the thread that ran the operation. The
+// operations block on their requests, so the app runs them off the UI thread and queues the events back.
+//
+//   PlatformSession session;                        // one per process, empty: not logged in
+//   session.AddListener(&labels);
+//   session.LoadCaptcha();                          // picture -> OnCaptcha, token kept
+//   session.PasswordLogin(account, password, code); // labels, shop name, message, period 440000 ms
+//   session.Heartbeat();                            // each tick; error code 40001 logs out
+//   HttpRequest req{.url = ...}; req.cookies = session.CookieText(); ... session.StoreCookieText(req.cookies);
+#include "web/CookieText.h"
+
+#include <atomic>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace shangque {
+
+// What the window side does with the session's events. Every method has an empty default.
+class SessionListener {
+public:
+    virtual ~SessionListener() = default;
+    // Write this text into the five login-state labels ("登录成功" or "未登录").
+    virtual void OnLabels(const std::string& text) {}
+    // Write the shop name into the status bar's shop field; "" clears it.
+    virtual void OnShopName(const std::string& name) {}
+    // Show the text in a message box.
+    virtual void OnMessage(const std::string& text) {}
+    // Set the heartbeat timer's period; 0 stops it.
+    virtual void OnHeartbeatPeriod(int milliseconds) {}
+    // A login succeeded: close the login window.
+    virtual void OnCloseLoginWindow() {}
+    // A new captcha picture (image file bytes) to show.
+    virtual void OnCaptcha(const std::string& picture) {}
+};
+
+struct SessionResult {
+    bool ok = false;
+    std::string message; // what the user was told ("" when nothing)
+};
+
+struct CaptchaResult {
+    bool ok = false;
+    std::string picture; // image file bytes
+    std::string message; // why it failed
+};
+
+enum class HeartbeatOutcome {
+    Alive,     // anything but error code 40001: nothing changes
+    LoggedOut, // error code 40001: the session is logged out
+    Skipped,   // not logged in, or another check or login is running
+};
+
+class PlatformSession {
+public:
+    static constexpr const char* kLoggedInText = "登录成功";
+    static constexpr const char* kLoggedOutText = "未登录";
+    static constexpr int kPasswordHeartbeatMs = 440000;
+    static constexpr int kBrowserHeartbeatMs = 24000;
+
+    PlatformSession() = default;
+    PlatformSession(const PlatformSession&) = delete;
+    PlatformSession& operator=(const PlatformSession&) = delete;
+
+    void AddListener(SessionListener* listener);
+    void RemoveListener(SessionListener* listener);
+
+    // The merchant cookie text: a whole copy; replacing it is atomic (readers see the old or the new text).
+    std::string CookieText() const { return m_cookies.Get(); }
+    void StoreCookieText(std::string text) { m_cookies.Set(std::move(text)); }
+    // Replaces the text only when it still is `sent` (a request hands back its rewritten text without
+    // undoing a login that happened meanwhile); true when it did.
+    bool UpdateCookieText(const std::string& sent, std::string text) { return m_cookies.Replace(sent, std::move(text)); }
+
+    std::string MallId() const;
+    std::string MallName() const;
+    bool LoggedIn() const;
+    std::string CaptchaToken() const;
+    int HeartbeatPeriod() const;
+
+    // Fetches a new captcha picture and token; OnCaptcha with the picture. A failed fetch keeps the
+    // previous token and tells why.
+    CaptchaResult LoadCaptcha(std::stop_token stop = {});
+
+    // Login with account, password and the captcha text typed for the last picture.
+    SessionResult PasswordLogin(const std::string& account, const std::string& password, const std::string& captcha,
+                                std::stop_token stop = {});
+
+    // Takes over the login that the embedded browser holds in the cookie store.
+    SessionResult TakeBrowserLogin(std::stop_token stop = {});
+
+    // One check of the login, run by each tick of the heartbeat timer.
+    HeartbeatOutcome Heartbeat(std::stop_token stop = {});
+
+    // Reads the shop of the current cookie text from "/userinfo" (for tools that start from a saved
+    // cookie text): mall_id and mall_name are set and the session counts as logged in when the answer
+    // names a shop. No labels, message or timer change. False with the reason otherwise.
+    SessionResult ReadShop(std::stop_token stop = {});
+
+    // Writes one text into the five labels; logged_in follows it ("未登录" = false, anything else = true).
+    void SetLabels(const std::string& text);
+
+    // Empties the session: not logged in, no cookie text, no shop; labels "未登录", timer stopped.
+    void Logout();
+
+private:
+    struct ShopAnswer {
+        bool answered = false; // a non-empty answer arrived
+        std::string body;
+    };
+    // GET "/userinfo" with the session's cookie text and the JSON Accept header, handing the rewritten
+    // cookie text back unless a newer login replaced it meanwhile.
+    ShopAnswer FetchUserInfo(std::stop_token stop, bool jsonAccept);
+    void FinishLogin(const std::string& mallId, int periodMs, bool announce, std::stop_token stop);
+    void SetLoggedIn(bool loggedIn);
+
+    template <typename Event> void Emit(Event event) const;
+
+    mutable std::mutex m_mutex;
+    std::string m_mallId;
+    std::string m_mallName;
+    bool m_loggedIn = false;
+    std::string m_captchaToken;
+    int m_heartbeatPeriod = 0;
+    unsigned m_generation = 0; // one more at every login and logout, so a late heartbeat answer is ignored
+
+    shangque::CookieText m_cookies;
+    std::atomic_flag m_loginBusy;     // one login at a time
+    std::atomic_flag m_heartbeatBusy; // ticks never overlap
+
+    mutable std::recursive_mutex m_listenerMutex;
+    std::vector<SessionListener*> m_listeners;
+};
+
+} // namespace shangque
