@@ -1,0 +1,85 @@
+// shangque-cli categories and category-rank as a child process against the simulator.
+#include "CategoryCliFixture.h"
+#include "SimCategory.h"
+#include "store/CategoryHistory.h"
+
+namespace shangque::test {
+namespace {
+
+using CategoryCommandsTest = RankCliTest;
+
+TEST_F(CategoryCommandsTest, ListsTheCategoriesOfEachLevel)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"categories"}, "名称\tid\n女装\t1\n男装\t2\n鞋包\t3\n"},
+        {{"categories", "--level", "2", "--parent", "1"}, "名称\tid\n连衣裙\t101\nT恤\t102\n"},
+        {{"categories", "--level", "3", "--parent", "101"}, "名称\tid\n长裙\t10101\n短裙\t10102\n"},
+    };
+    for (const Case& c : cases) {
+        const RankCliRun run = Run(c.args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
+{
+    const RankCliRun run =
+        Run({"category-rank", "--cat1", "1", "--cat2", "101", sim_category::kTargetId, sim_category::kSecondId});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string picture = s_sim->BaseUrl() + "/img/pic/";
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t标题\t团购价\t销量\t推广位\t一级排名\t二级排名\t三级排名");
+    EXPECT_EQ(lines[1].rfind("1\t" + picture + "770001.png\t770001\t类目目标 770001 夏季/新款\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "\t3\t150\t43\t");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 5), "\t\t7\t\t"); // no paid slot, level 1 only
+    EXPECT_EQ(run.err, "完成！如空白说明无排名！\n");
+
+    CategoryHistory history(dir / "ListRanking.mdb");
+    ASSERT_TRUE(history.OpenCategoryHistory().ok);
+    EXPECT_EQ(history.Records(sim_category::kTargetId).at(0).rank2, "43");
+    EXPECT_EQ(history.Records(sim_category::kSecondId).at(0).rank1, "7");
+}
+
+TEST_F(CategoryCommandsTest, ListsPaidItemsAsJson)
+{
+    const RankCliRun run = Run({"--format", "json", "category-rank", "--cat1", "2", "--paid-only"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_NE(lines[2].find(R"("推广位":"3","一级排名":"43")"), std::string::npos) << lines[2];
+}
+
+TEST_F(CategoryCommandsTest, UsageErrorsAndFailures)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{"categories", "--level", "4"}, 2},
+        {{"categories", "--level", "2"}, 2},
+        {{"categories", "--level", "2", "--parent", "1;rm"}, 2},
+        {{"category-rank", "770001"}, 2},
+        {{"category-rank", "--cat1", "x", "770001"}, 2},
+        {{"category-rank", "--cat1", "1"}, 2}, // no goods ids, none on standard input
+    };
+    for (const Case& c : cases) {
+        const RankCliRun run = Run(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    s_sim->SetFault("/operations", {SimFaultKind::Http500});
+    EXPECT_EQ(Run({"categories"}).code, 1);
+    s_sim->ClearFaults();
+    // a goods id that cannot name a history table is looked up, and its refused store fails the run
+    const RankCliRun bad = Run({"category-rank", "--cat1", "3"}, "abc\r\n");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find(CategoryHistory::kStoreFailedMessage), std::string::npos);
+}
+
+} // namespace
+} // namespace shangque::test
