@@ -1,0 +1,177 @@
+// shangque-cli login and whoami: the merchant-backend login with account, password and picture captcha,
+// kept in the --cookies-file for the later merchant commands, and the shop that file is logged in to.
+#include "CliArgs.h"
+#include "CommandRegistry.h"
+#include "OutputTable.h"
+#include "web/PlatformSession.h"
+#include "web/PlatformSessionFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using shangque::CliContext;
+
+const std::vector<std::string> kShopCaptions{"mall_id", "mall_name"};
+
+// One line of standard input without its line break; false at the end of input.
+bool ReadLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// The picture's file type from its first bytes, for a file name that image viewers understand.
+std::string PictureSuffix(const std::string& picture)
+{
+    if (picture.rfind("\x89PNG", 0) == 0)
+        return ".png";
+    if (picture.rfind("GIF8", 0) == 0)
+        return ".gif";
+    if (picture.rfind("\xFF\xD8", 0) == 0)
+        return ".jpg";
+    return ".img";
+}
+
+// Writes the captcha picture to `path`, or to a fresh file in the temporary folder when `path` is empty.
+bool WriteCaptcha(const std::string& picture, std::string& path, std::string& error)
+{
+    int fd = -1;
+    if (path.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "shangque-captcha-XXXXXX").string() +
+                              PictureSuffix(picture);
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd = ::mkstemps(name.data(), static_cast<int>(PictureSuffix(picture).size()));
+        if (fd >= 0)
+            path = name.data();
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        error = "cannot write the captcha picture " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < picture.size()) {
+        const ssize_t n = ::write(fd, picture.data() + done, picture.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "cannot write the captcha picture " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return true;
+}
+
+// Forwards the session's messages to standard error.
+class MessageToStderr : public shangque::SessionListener {
+public:
+    explicit MessageToStderr(const CliContext& ctx) : m_ctx(ctx) {}
+    void OnMessage(const std::string& text) override
+    {
+        if (!text.empty())
+            m_ctx.Message(text);
+    }
+
+private:
+    const CliContext& m_ctx;
+};
+
+} // namespace
+
+SHANGQUE_CLI_COMMAND(RunLogin, "login", "log in to the merchant backend; keeps the cookies in --cookies-file",
+                     "login --account NAME [--captcha-file FILE]   (password, then the captcha text, on stdin)")
+{
+    shangque::CliArgs a;
+    std::string error;
+    if (!a.Parse(args, {"--account", "--captcha-file"}, {}, error))
+        return ctx.UsageError(error);
+    if (!a.positional().empty())
+        return ctx.UsageError("unexpected argument " + a.positional().front());
+    const std::string account = a.Value("--account");
+    if (account.empty())
+        return ctx.UsageError("give the shop account with --account NAME");
+    const std::string cookiesFile = ctx.options().cookies_file;
+    if (cookiesFile.empty())
+        return ctx.UsageError("give --cookies-file FILE: the login's cookies are kept there");
+
+    shangque::PlatformSession session;
+    MessageToStderr messages(ctx);
+    session.AddListener(&messages);
+
+    const shangque::CaptchaResult captcha = session.LoadCaptcha();
+    if (!captcha.ok) {
+        ctx.Message(captcha.message);
+        return 1;
+    }
+    std::string picturePath = a.Value("--captcha-file");
+    if (!WriteCaptcha(captcha.picture, picturePath, error)) {
+        ctx.Message(error);
+        return 1;
+    }
+    ctx.Message("captcha picture: " + picturePath);
+
+    std::string password;
+    std::string code;
+    ctx.Message("password:");
+    if (!ReadLine(ctx.in(), password)) {
+        ctx.Message("no password on standard input");
+        return 2;
+    }
+    ctx.Message("captcha text:");
+    if (!ReadLine(ctx.in(), code)) {
+        ctx.Message("no captcha text on standard input");
+        return 2;
+    }
+
+    const shangque::SessionResult result = session.PasswordLogin(account, password, code);
+    if (!result.ok)
+        return 1; // the reason went to standard error
+    if (!shangque::PlatformSessionFile::Save(cookiesFile, session.CookieText(), error)) {
+        ctx.Message(error);
+        return 1;
+    }
+    shangque::OutputTable table(ctx.out(), ctx.format(), kShopCaptions);
+    table.AddRow({session.MallId(), session.MallName()});
+    return 0;
+}
+
+SHANGQUE_CLI_COMMAND(RunWhoami, "whoami", "the shop that the --cookies-file is logged in to", "whoami")
+{
+    if (!args.empty())
+        return ctx.UsageError("whoami takes no arguments");
+    std::string cookies;
+    std::string error;
+    if (!shangque::PlatformSessionFile::Load(ctx.options().cookies_file, cookies, error)) {
+        ctx.Message(error);
+        return 1;
+    }
+    shangque::PlatformSession session;
+    session.StoreCookieText(cookies);
+    const shangque::SessionResult result = session.ReadShop();
+    if (!result.ok) {
+        ctx.Message("not logged in: " + result.message);
+        return 1;
+    }
+    // The answer may have renewed some cookies; keep them for the next command.
+    if (session.CookieText() != cookies)
+        shangque::PlatformSessionFile::Save(ctx.options().cookies_file, session.CookieText(), error);
+    shangque::OutputTable table(ctx.out(), ctx.format(), kShopCaptions);
+    table.AddRow({session.MallId(), session.MallName()});
+    return 0;
+}
