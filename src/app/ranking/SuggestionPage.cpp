@@ -1,12 +1,264 @@
 #include "ranking/SuggestionPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/NoticeBox.h"
+#include "ranking/SuggestionMiner.h"
+#include "widgets/ImageGrid.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace shangque {
 
+namespace {
+
+const char* const kHint = "提示：\n\n"
+                          "1.结果为关键词搜索下拉框的词，可作为标题优化、开车选词，一般都是搜索量较大的词。数据都是官方数据。\n\n"
+                          "2.使用方法：放入根词，如：男鞋 ，一行一个词，支持批量。\n\n"
+                          "3.右键还有更多功能。（如需整列复制请单击表头选中复制）\n\n"
+                          "4.一次性最多挖15000个词。";
+
+} // namespace
+
+// Collects the rows of one run on the worker and has the page show them in batches: the first row of a
+// batch posts one flush to the UI thread, which then takes every row that has arrived by then.
+class SuggestionPage::Relay : public SuggestionSink {
+public:
+    Relay(SuggestionPage* page, std::uint64_t generation) : m_page(page), m_generation(generation) {}
+
+    void RowAdded(const LongTailRow& row) override
+    {
+        bool first = false;
+        {
+            std::lock_guard lock(m_mutex);
+            first = m_pending.empty();
+            m_pending.push_back(row);
+        }
+        if (first) {
+            SuggestionPage* page = m_page;
+            const std::uint64_t generation = m_generation;
+            QMetaObject::invokeMethod(page, [page, generation] { page->FlushRows(generation); }, Qt::QueuedConnection);
+        }
+    }
+
+    void Finished(const std::string& message) override
+    {
+        SuggestionPage* page = m_page;
+        const std::uint64_t generation = m_generation;
+        const QString text = QString::fromStdString(message);
+        QMetaObject::invokeMethod(page, [page, generation, text] { page->OnFinished(generation, text); },
+                                  Qt::QueuedConnection);
+    }
+
+    std::vector<LongTailRow> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_pending, {});
+    }
+
+private:
+    SuggestionPage* m_page;
+    const std::uint64_t m_generation;
+    std::mutex m_mutex;
+    std::vector<LongTailRow> m_pending;
+};
+
 SuggestionPage::SuggestionPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context)
+    : QWidget(parent), m_context(context), m_miner(std::make_unique<SuggestionMiner>())
 {
+    BuildControls();
+    SetTableRows(1);
+}
+
+SuggestionPage::~SuggestionPage()
+{
+    m_miner->Stop();
+}
+
+void SuggestionPage::BuildControls()
+{
+    m_rootWords = new QPlainTextEdit(this);
+    m_rootWords->setObjectName(QStringLiteral("编辑框2搜索下拉框选词2产品名称"));
+    m_goodsTotals = new QCheckBox(QStringLiteral("宝贝数量"), this);
+    m_goodsTotals->setObjectName(QStringLiteral("选择框2搜索下拉框选词2宝贝数量"));
+    m_mineButton = new QPushButton(QStringLiteral("挖词"), this);
+    m_mineButton->setObjectName(QStringLiteral("按钮2搜索下拉框选词2挖词"));
+    m_stopButton = new QPushButton(QStringLiteral("停止"), this);
+    m_stopButton->setObjectName(QStringLiteral("按钮2搜索下拉框选词2停止"));
+
+    m_table = new ImageGrid(this);
+    m_table->setObjectName(QStringLiteral("高级表格2搜索下拉框选词2长尾词"));
+    QStringList captions;
+    for (const std::string& caption : SuggestionMiner::Captions()) captions << QString::fromStdString(caption);
+    m_table->SetColumns(captions, {60, 260, 90, 80, 80, 80});
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* hint = new QLabel(QString::fromUtf8(kHint), this);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("产品名称(越短越好 一行一个)如:女鞋"), this));
+    left->addWidget(m_rootWords, 2);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("可查关键词宝贝数量-->"), this));
+    countRow->addWidget(m_goodsTotals);
+    countRow->addStretch();
+    left->addLayout(countRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_mineButton);
+    buttons->addWidget(m_stopButton);
+    left->addLayout(buttons);
+    left->addWidget(hint, 3);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("搜索下拉框联想词（长尾词）："), this));
+    right->addWidget(m_table);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 0);
+    page->addLayout(right, 1);
+    m_rootWords->setFixedWidth(230);
+    hint->setFixedWidth(230);
+
+    connect(m_mineButton, &QPushButton::clicked, this, &SuggestionPage::StartMining);
+    connect(m_stopButton, &QPushButton::clicked, this, &SuggestionPage::StopMining);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &SuggestionPage::ShowTableMenu);
+}
+
+void SuggestionPage::ShowTableMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制(拖动鼠标可多选)"), this, &SuggestionPage::CopySelected);
+    menu.addAction(QStringLiteral("全部复制"), this, &SuggestionPage::CopyAll);
+    menu.addAction(QStringLiteral("清空"), this, &SuggestionPage::ClearTable);
+    menu.exec(m_table->viewport()->mapToGlobal(position));
+}
+
+int SuggestionPage::TableRows() const
+{
+    return m_table->RowCount() + 1;
+}
+
+int SuggestionPage::RowCounter() const
+{
+    return m_miner->RowCounter();
+}
+
+void SuggestionPage::StartMining()
+{
+    if (m_miner->Running()) return;
+    SuggestionInput input;
+    input.root_words = SuggestionMiner::SplitRootWords(m_rootWords->toPlainText().toStdString());
+    input.goods_totals = m_goodsTotals->isChecked();
+
+    SetTableRows(SuggestionMiner::kTableCapacity);
+    m_mineButton->setText(QStringLiteral("挖词中"));
+    m_mineButton->setEnabled(false);
+    m_relay = std::make_shared<Relay>(this, m_generation.Next());
+    if (!m_miner->Start(std::move(input), m_relay)) SetIdle();
+}
+
+void SuggestionPage::StopMining()
+{
+    // After Stop() returns no row of the run can arrive; the rows handed over so far are shown.
+    m_miner->Stop();
+    TakePendingRows();
+    m_relay.reset();
+    m_generation.Next();
+    SetTableRows(TrimmedRows(SuggestionMiner::kMarginAfterStop));
+    SetIdle();
+}
+
+void SuggestionPage::FlushRows(std::uint64_t generation)
+{
+    if (m_generation.IsCurrent(generation)) TakePendingRows();
+}
+
+void SuggestionPage::TakePendingRows()
+{
+    if (!m_relay) return;
+    const std::vector<LongTailRow> rows = m_relay->Take();
+    if (rows.empty()) return;
+    // Rows land in the empty rows the run made room for; should one not fit (the table was emptied
+    // meanwhile), the table grows to take it rather than lose it.
+    const int lastIndex = rows.back().number - 1;
+    if (lastIndex >= m_table->RowCount()) SetTableRows(lastIndex + 2);
+    m_table->setUpdatesEnabled(false);
+    for (const LongTailRow& row : rows) {
+        const std::vector<std::string> cells = row.Cells();
+        for (int column = 0; column < static_cast<int>(cells.size()); ++column)
+            m_table->SetText(row.number - 1, column, QString::fromStdString(cells[column]));
+    }
+    m_table->setUpdatesEnabled(true);
+}
+
+void SuggestionPage::OnFinished(std::uint64_t generation, const QString& message)
+{
+    if (!m_generation.IsCurrent(generation)) return;
+    TakePendingRows();
+    m_relay.reset();
+    SetTableRows(TrimmedRows(SuggestionMiner::kMarginAfterFinish));
+    NoticeBox(message, QGuiApplication::applicationDisplayName());
+    SetIdle();
+}
+
+void SuggestionPage::SetIdle()
+{
+    m_mineButton->setText(QStringLiteral("挖词"));
+    m_mineButton->setEnabled(true);
+}
+
+void SuggestionPage::CopySelected()
+{
+    m_table->CopyGridToClipboard(false);
+}
+
+void SuggestionPage::CopyAll()
+{
+    m_table->CopyGridToClipboard(true);
+    NoticeBox(QStringLiteral("已复制好，请粘贴到Excel表格中"), QGuiApplication::applicationDisplayName());
+}
+
+void SuggestionPage::ClearTable()
+{
+    // Rows of a running run that are not shown yet belong to the emptied table; later ones start at 1.
+    m_miner->Clear([this] {
+        if (m_relay) m_relay->Take();
+    });
+    m_table->Clear();
+}
+
+int SuggestionPage::TrimmedRows(int margin) const
+{
+    // Trimming never grows the table past the size it had while the run went.
+    return std::min(m_miner->RowCounter() + margin, int(SuggestionMiner::kTableCapacity));
+}
+
+void SuggestionPage::SetTableRows(int rows)
+{
+    const int dataRows = std::max(0, rows - 1);
+    const int current = m_table->RowCount();
+    if (dataRows > current) {
+        m_table->AppendRows(std::vector<std::vector<QString>>(dataRows - current));
+    } else if (dataRows < current) {
+        std::vector<std::vector<QString>> kept(dataRows);
+        const int columns = m_table->gridModel()->columnCount();
+        for (int row = 0; row < dataRows; ++row)
+            for (int column = 0; column < columns; ++column) kept[row].push_back(m_table->TextAt(row, column));
+        m_table->Clear();
+        m_table->AppendRows(kept);
+    }
 }
 
 } // namespace shangque

@@ -1,19 +1,72 @@
 #pragma once
-// Tab page "搜索下拉框选词" of the main window (mines the search-box suggestions of root words).
-// Created by MainWindow with the process-wide AppContext; its controls and engine wiring live here.
+// Tab page "搜索下拉框选词" of the main window: the merchant types root words, "挖词" mines their
+// search-box suggestions three levels deep (SuggestionMiner on a worker) and the long-tail table fills
+// in batches; "停止" ends the run at once. Right click on the table copies or empties it.
+// Created by MainWindow with the process-wide AppContext.
+#include "jobs/JobGeneration.h"
+
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace shangque {
 
 struct AppContext;
+class ImageGrid;
+class SuggestionMiner;
 
 class SuggestionPage : public QWidget {
     Q_OBJECT
 public:
     explicit SuggestionPage(AppContext& context, QWidget* parent = nullptr);
+    ~SuggestionPage() override;
+
+    // The table's rows, the header row included, as the run states set them: 15000 while a run goes,
+    // the row counter plus 50 after a finished run, plus 5 after a stop (at most 15000); 1 when emptied.
+    int TableRows() const;
+    // The last data row written.
+    int RowCounter() const;
+
+    QPlainTextEdit* rootWordsBox() const { return m_rootWords; }
+    QCheckBox* goodsTotalBox() const { return m_goodsTotals; }
+    QPushButton* mineButton() const { return m_mineButton; }
+    QPushButton* stopButton() const { return m_stopButton; }
+    ImageGrid* table() const { return m_table; }
+
+public slots:
+    void StartMining();
+    void StopMining();
+    void CopySelected();
+    void CopyAll();
+    void ClearTable();
 
 private:
+    class Relay;
+
+    void BuildControls();
+    void ShowTableMenu(const QPoint& position);
+    void FlushRows(std::uint64_t generation);
+    void OnFinished(std::uint64_t generation, const QString& message);
+    void TakePendingRows();
+    void SetTableRows(int rows);
+    int TrimmedRows(int margin) const;
+    void SetIdle();
+
     AppContext& m_context;
+    QPlainTextEdit* m_rootWords = nullptr;
+    QCheckBox* m_goodsTotals = nullptr;
+    QPushButton* m_mineButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    ImageGrid* m_table = nullptr;
+
+    JobGeneration m_generation;
+    std::shared_ptr<Relay> m_relay;            // the sink of the current run
+    std::unique_ptr<SuggestionMiner> m_miner;  // declared last: stopped and joined first
 };
 
 } // namespace shangque
