@@ -1,6 +1,5 @@
 #include "ranking/KeywordRankFinder.h"
 
-#include "extract/JsonDoc.h"
 #include "extract/RegexMatcher.h"
 #include "jobs/Delay.h"
 #include "ranking/GoodsSummary.h"
@@ -12,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+
+#include <nlohmann/json.hpp>
 
 namespace shangque {
 
@@ -40,6 +41,86 @@ void CollectGroups(RegexMatcher& matcher, const char* pattern, std::string_view 
         out.emplace_back(value);
     }
 }
+
+
+// One pass over a search page's JSON that tells whether it is a JSON value other than null and reads the
+// paid flag of each element of the root's "items" array: paid when its member "ad" is present and neither
+// null nor an empty text (what the text of "items[j].ad" being non-empty means). Builds no document, which
+// makes it several times cheaper than parsing the page into one.
+class PaidFlagReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit PaidFlagReader(std::vector<bool>& flags) : m_flags(flags) {}
+
+    bool null() override { return Value(Kind::Null, false); }
+    bool boolean(bool) override { return Value(Kind::Scalar, true); }
+    bool number_integer(number_integer_t) override { return Value(Kind::Scalar, true); }
+    bool number_unsigned(number_unsigned_t) override { return Value(Kind::Scalar, true); }
+    bool number_float(number_float_t, const string_t&) override { return Value(Kind::Scalar, true); }
+    bool string(string_t& text) override { return Value(Kind::Scalar, !text.empty()); }
+    bool binary(binary_t&) override { return Value(Kind::Scalar, true); }
+    bool start_object(std::size_t) override
+    {
+        Value(Kind::Object, true);
+        ++m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        Value(Kind::Array, true);
+        ++m_depth;
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool end_array() override { return End(); }
+    bool key(string_t& name) override
+    {
+        if (m_depth == 1)
+            m_rootKey = name;
+        else if (m_itemsDepth > 0 && m_depth == m_itemsDepth + 1)
+            m_itemKey = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool RootIsNull() const { return m_rootNull; }
+
+private:
+    enum class Kind { Null, Scalar, Object, Array };
+
+    bool Value(Kind kind, bool nonEmpty)
+    {
+        if (m_depth == 0) {
+            m_rootNull = kind == Kind::Null;
+            m_rootObject = kind == Kind::Object;
+        } else if (m_depth == 1 && m_rootObject && m_rootKey == "items") {
+            m_flags.clear(); // a repeated member counts as its last value
+            m_itemsDepth = kind == Kind::Array ? 2 : 0;
+        } else if (m_itemsDepth > 0 && m_depth == m_itemsDepth) {
+            m_flags.push_back(false);
+            m_itemIsObject = kind == Kind::Object;
+            m_itemKey.clear();
+        } else if (m_itemsDepth > 0 && m_depth == m_itemsDepth + 1 && m_itemIsObject && m_itemKey == "ad") {
+            m_flags.back() = nonEmpty;
+        }
+        return true;
+    }
+    bool End()
+    {
+        --m_depth;
+        if (m_itemsDepth > 0 && m_depth == m_itemsDepth - 1)
+            m_itemsDepth = 0;
+        return true;
+    }
+
+    std::vector<bool>& m_flags;
+    int m_depth = 0;
+    int m_itemsDepth = 0; // depth inside the items array, 0 when not in it
+    bool m_rootNull = false;
+    bool m_rootObject = false;
+    bool m_itemIsObject = false;
+    std::string m_rootKey;
+    std::string m_itemKey;
+};
 
 } // namespace
 
@@ -215,7 +296,10 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
                 outcome.rank = row.rank; // the last row of the goods item itself gives the rank
         if (!rows.empty())
             sink.RowsAdded(std::move(rows));
-        if (!Delay(kPagePause, stop))
+        // the pause after a page runs from its answer: reading and listing the page take part of it
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            read.answered + kPagePause - std::chrono::steady_clock::now());
+        if (!Delay(std::max(left, std::chrono::milliseconds(1)), stop))
             return false;
     }
     if (!counters.found) {
@@ -290,6 +374,7 @@ std::string KeywordRankFinder::SearchUrl(const std::string& keyword, int page)
 SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int page, std::stop_token stop)
 {
     SearchPageRead result;
+    result.answered = std::chrono::steady_clock::now();
     HttpRequest request;
     request.url = SearchUrl(keyword, page);
     if (request.url.empty())
@@ -297,6 +382,7 @@ SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int
     request.headers = kIphoneUserAgentLine;
     request.stop = stop;
     const std::string body = HttpClient::FetchEx(request);
+    result.answered = std::chrono::steady_clock::now();
     if (request.error.failed() || request.status >= 400)
         return result;
     bool isJson = false;
@@ -311,16 +397,12 @@ SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int
 SearchItem KeywordRankFinder::ParseSearchPage(std::string_view text, bool* isJson)
 {
     SearchItem items;
-    JsonDoc doc;
-    const bool parsed = doc.Parse(text);
+    PaidFlagReader reader(items.paid);
+    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && !reader.RootIsNull();
+    if (!parsed)
+        items.paid.clear(); // no flags when the text is not JSON
     if (isJson)
         *isJson = parsed;
-    if (parsed) {
-        const int count = doc.GetCount("items");
-        items.paid.reserve(static_cast<std::size_t>(count));
-        for (int j = 0; j < count; ++j)
-            items.paid.push_back(!doc.GetText("items[" + std::to_string(j) + "].ad").empty());
-    }
     RegexMatcher matcher;
     CollectGroups(matcher, R"("goods_id":(\d+))", text, items.goods_ids, true);
     CollectGroups(matcher, R"("price":(\d+))", text, items.prices, false);

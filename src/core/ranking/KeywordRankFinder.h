@@ -19,6 +19,7 @@
 #include "ranking/KeywordFinderLock.h"
 #include "ranking/KeywordRankRow.h"
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -85,6 +86,7 @@ struct PromotedRankAnswer {
 struct SearchPageRead {
     SearchItem items;
     bool read = false;
+    std::chrono::steady_clock::time_point answered; // when the answer (or the failure) came back
 };
 
 struct MatchOptions {

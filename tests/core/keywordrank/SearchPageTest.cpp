@@ -26,6 +26,13 @@ TEST(SearchPage, ReadsListsAndPaidFlags)
         // not JSON: the ids are still found, no item is paid
         {R"(<html>{"goods_id":9,"ad":{}}</html>)", {"9"}, {}, false},
         {"", {}, {}, false},
+        {"null", {}, {}, false},
+        // only the elements of the root's "items" array are items; a nested "ad" belongs to its own member
+        {R"({"items":[1,{"ad":{"items":[{"ad":1}]}},{"x":{"ad":1}},{"ad":false}]})", {}, {false, true, false, true},
+         true},
+        {R"({"items":{"goods_id":1,"ad":1}})", {"1"}, {}, true},
+        {R"([{"items":[{"ad":1}]}])", {}, {}, true},
+        {R"({"items":[{"ad":1}],"more":1)", {}, {}, false},
     };
     for (const Case& c : cases) {
         bool json = !c.json;
