@@ -3,12 +3,17 @@
 // until exit. Every tab page receives it in its constructor. Features add the objects they share here
 // (the merchant login, the chart document, database handles, ...). Hosts, the proxy and the data folder
 // are process-wide in the core already (Hosts, ProxySettings, DataFolder).
+#include "ranking/KeywordFinderLock.h"
+
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 namespace shangque {
 
 class MainWindow;
+class KeywordHistory;
 
 struct AppContext {
     // Set by MainWindow when it is created; the status bar's shop name and the owner of secondary windows.
@@ -17,6 +22,12 @@ struct AppContext {
     QString settingsPath;
     // Fetch the announcement at start (tests switch it off).
     bool loadAnnouncement = true;
+    // The keyword rank history ("Keywords.mdb"): created and opened by the keyword rank tab when it is built,
+    // shared with its history window and the promotion page.
+    std::shared_ptr<KeywordHistory> keywordHistory;
+    // KeywordLookupBusy, PromotedLookupBusy and KeywordFinderLock: shared by the keyword rank tab and the
+    // promotion page's rank checks, so the two never look up at once.
+    std::shared_ptr<KeywordFinderGate> keywordFinderGate = std::make_shared<KeywordFinderGate>();
 };
 
 } // namespace shangque
