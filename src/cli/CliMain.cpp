@@ -6,9 +6,9 @@
 #include "store/DataFolder.h"
 #include "store/SettingsFile.h"
 #include "web/Hosts.h"
+#include "web/HostsSettings.h"
 
 #include <algorithm>
-#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -50,12 +50,8 @@ void ApplyGlobals(const CliContext& ctx)
     Hosts::Reset();
     // The configured hosts (section "hosts" of the settings file), then this run's overrides.
     SettingsFile settings(SettingsFile::DefaultPath());
-    if (settings.Load()) {
-        std::map<std::string, std::string> values;
-        for (const std::string& key : settings.Keys("hosts"))
-            values[key] = settings.Get("hosts", key);
-        Hosts::LoadFrom(values);
-    }
+    if (settings.Load())
+        LoadHosts(settings); // read only: a command-line run does not rewrite the user's settings
     for (const auto& [key, url] : options.hosts)
         Hosts::Override(key, url);
 }

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QWebEngineView>
 
 namespace shangque::test {
 
@@ -51,7 +52,7 @@ TEST_F(AppTest, MainWindowHasCaptionTabsAndStatusBar)
     EXPECT_EQ(m_context.mainWindow, window.get());
 }
 
-TEST_F(AppTest, StartPageHasAnnouncementBoxAndNoStatisticsViewWithoutHost)
+TEST_F(AppTest, StartPageHasAnnouncementBoxAndStatisticsViewOnlyWithHost)
 {
     auto window = NewMainWindow();
     StartPage* page = window->startPage();
@@ -60,6 +61,12 @@ TEST_F(AppTest, StartPageHasAnnouncementBoxAndNoStatisticsViewWithoutHost)
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_EQ(page->webSiteButton()->text(), QStringLiteral("拼多多网页版"));
     EXPECT_EQ(page->statisticsView(), nullptr); // the statistics host is empty by default
+
+    ASSERT_TRUE(Hosts::Override("statistics", "http://127.0.0.1:9"));
+    StartPage counted(m_context);
+    ASSERT_NE(counted.statisticsView(), nullptr);
+    EXPECT_EQ(counted.statisticsView()->objectName(), QStringLiteral("互联网浏览器1统计人数"));
+    EXPECT_EQ(counted.statisticsView()->size(), QSize(56, 40));
 }
 
 TEST_F(AppTest, TrayMenuOffersShowHideClose)

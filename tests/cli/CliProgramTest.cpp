@@ -67,8 +67,9 @@ TEST(CliProgram, VersionHelpAndUsageErrors)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
-        if (c.exitCode == 2)
+        if (c.exitCode == 2) {
             EXPECT_TRUE(run.out.empty()) << run.out;
+        }
     }
 }
 
@@ -80,6 +81,13 @@ TEST(CliProgram, HostOverridesApplyForOneRunInBothFormats)
     EXPECT_EQ(tsv.out.rfind("key\turl\n", 0), 0u);
     EXPECT_NE(tsv.out.find("\nmerchant\thttp://127.0.0.1:9\n"), std::string::npos) << tsv.out;
     EXPECT_EQ(Lines(tsv.out), Hosts::Keys().size() + 1);
+
+    WriteFileBytes(dir / "setsoft.ini", "[hosts]\r\nmerchant=http://127.0.0.1:7\r\nparcel_site=http://127.0.0.1:8\r\n");
+    const CliRun configured =
+        RunInProcess({"--data-dir", dir.str(), "--host", "parcel_site=http://127.0.0.1:9", "hosts"});
+    ASSERT_EQ(configured.exitCode, 0) << configured.err;
+    EXPECT_NE(configured.out.find("\nmerchant\thttp://127.0.0.1:7\n"), std::string::npos) << configured.out;
+    EXPECT_NE(configured.out.find("\nparcel_site\thttp://127.0.0.1:9\n"), std::string::npos) << configured.out;
 
     const CliRun json = RunInProcess({"--format=json", "--host=statistics=https://127.0.0.1", "hosts"});
     ASSERT_EQ(json.exitCode, 0) << json.err;

@@ -3,15 +3,31 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace shangque {
 
+namespace {
+
+// Fusion with narrower tab padding, so the main window's fourteen tab captions fit its width.
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
 void ApplyAppLook(QApplication& app)
 {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new AppStyle);
 
     QPalette palette = app.style()->standardPalette();
     const QColor accent(0xE0, 0x2E, 0x24);
@@ -30,7 +46,7 @@ void ApplyAppLook(QApplication& app)
                                   QStringLiteral("Microsoft YaHei")}) {
         if (QFontDatabase::families().contains(family)) {
             QFont font(family);
-            font.setPointSize(10);
+            font.setPointSize(9);
             app.setFont(font);
             break;
         }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's look: Qt's Fusion style with a light palette in the platform's orange-red accent,
+// The program's look: Qt's Fusion style (narrower tabs) with a light palette in the platform's orange-red accent,
 // and a Chinese-capable default font when one is installed.
 class QApplication;
 

@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 #include "store/SettingsFile.h"
 #include "web/Hosts.h"
+#include "web/HostsSettings.h"
 
 #include <QCommandLineParser>
 
@@ -64,11 +65,9 @@ void LoadHostsFromSettings(const QString& settingsPath)
     SettingsFile file(settingsPath.isEmpty() ? SettingsFile::DefaultPath()
                                              : std::filesystem::path(settingsPath.toStdU16String()));
     if (!file.Load())
-        return;
-    std::map<std::string, std::string> values;
-    for (const std::string& key : file.Keys("hosts"))
-        values[key] = file.Get("hosts", key);
-    Hosts::LoadFrom(values);
+        return; // unreadable: the defaults stay, and the file is not touched
+    if (LoadHosts(file))
+        file.Save(); // the first start lists every host with its default, for the user to change
 }
 
 void AppOptions::Apply() const

@@ -24,7 +24,8 @@ struct AppOptions {
     void Apply() const;
 };
 
-// Reads section "hosts" of the settings file into Hosts (unknown keys and bad values are skipped).
+// Reads section "hosts" of the settings file into Hosts (unknown keys and bad values are skipped) and
+// writes the keys the file lacks with their defaults.
 void LoadHostsFromSettings(const QString& settingsPath = {});
 
 } // namespace shangque

@@ -29,9 +29,8 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     connect(m_webSite, &QPushButton::clicked, this, [] { OpenInShell(QString::fromStdString(Hosts::Get("consumer_web"))); });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_webSite);
+    buttons->addWidget(m_webSite, 0, Qt::AlignBottom);
     buttons->addStretch();
-    buttons->addSpacing(64); // room for the statistics view in the corner
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
@@ -46,7 +45,7 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
         m_statistics->setFixedSize(56, 40);
         m_statistics->setContextMenuPolicy(Qt::NoContextMenu);
         m_statistics->load(QUrl(QString::fromStdString(statistics + "/shque/shque.html")));
-        PlaceStatisticsView();
+        buttons->addWidget(m_statistics, 0, Qt::AlignBottom | Qt::AlignRight); // the lower right corner
     }
 }
 
@@ -72,18 +71,6 @@ void StartPage::StartAnnouncement()
 void StartPage::SetAnnouncement(const QString& text)
 {
     m_announcement->setPlainText(text);
-}
-
-void StartPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    PlaceStatisticsView();
-}
-
-void StartPage::PlaceStatisticsView()
-{
-    if (m_statistics)
-        m_statistics->move(width() - m_statistics->width() - 4, height() - m_statistics->height() - 4);
 }
 
 } // namespace shangque

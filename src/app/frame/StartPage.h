@@ -35,12 +35,7 @@ public:
 signals:
     void announcementFinished(bool ok);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void PlaceStatisticsView();
-
     AppContext& m_context;
     QPlainTextEdit* m_announcement;
     QPushButton* m_webSite;
