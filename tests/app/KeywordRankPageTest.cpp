@@ -6,6 +6,7 @@
 #include "SimMerchant.h"
 #include "frame/LoginLabels.h"
 #include "frame/ShellOpen.h"
+#include "ranking/KeywordHistoryWindow.h"
 #include "ranking/KeywordRankFinder.h"
 #include "ranking/KeywordRankPage.h"
 #include "ranking/TimedQuery.h"
@@ -292,6 +293,21 @@ TEST_F(KeywordRankPageTest, SplitsTheTitleOnceLoggedIn)
     EXPECT_EQ(page->keywordsBox()->toPlainText(), "a\nb");
     m_context.session->Logout();
     BrowserCookieStore::Instance().Clear();
+}
+
+TEST_F(KeywordRankPageTest, TheHistoryWindowStartsALookupOfItsKeywords)
+{
+    m_context.keywordHistory->StoreKeywordRank("880001", "连衣裙", "9", "1", "1", "2026-12-01 10:00:00");
+    m_context.keywordHistory->StoreKeywordRank("880001", "女鞋", "6", "1", "1", "2026-12-01 10:00:00");
+    page->findChild<QPushButton*>("按钮2关键词排名2历史记录")->click();
+    auto* window = page->findChild<KeywordHistoryWindow*>();
+    ASSERT_NE(window, nullptr);
+    window->SelectGoods("880001");
+    window->LookUpRanks();
+    EXPECT_EQ(page->goodsIdBox()->currentText(), "880001");
+    EXPECT_EQ(page->keywordsBox()->toPlainText(), "连衣裙\n女鞋");
+    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    EXPECT_EQ(Column(6), QStringList({"7", "5"}));
 }
 
 TEST_F(KeywordRankPageTest, MainWindowScreenshot)
