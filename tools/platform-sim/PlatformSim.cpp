@@ -10,6 +10,7 @@ namespace shangque {
 namespace {
 
 constexpr std::size_t kKeptRequests = 500;
+constexpr std::size_t kServerThreads = 48;
 constexpr const char* kAdminPrefix = "/__sim/";
 
 bool SameName(const std::string& a, const std::string& b)
@@ -48,6 +49,8 @@ PlatformSim::PlatformSim(bool registerStandardRoutes) : m_server(std::make_uniqu
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(5);
     m_server->set_tcp_nodelay(true); // answers go out at once on kept-alive connections
+    // Kept-alive connections and slow or time-out faults each hold a server thread: keep plenty.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     RegisterAdminRoutes();
     if (registerStandardRoutes)
         RegisterAllRoutes(*this);
