@@ -31,6 +31,15 @@ function(shangque_gtest name)
     set(ARG_LABELS core)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  # Discovery passes only the first item of a list-valued property on, so with several labels they are
+  # set again once the discovered tests are known (the discovery script leaves them in ${name}_TESTS).
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()
 
 # shangque_subdirs(): add_subdirectory for every direct subfolder that has a CMakeLists.txt.
