@@ -250,6 +250,16 @@ void PlatformSim::PlayFault(const SimFault& fault, const httplib::Request& reque
         else
             response.status = 503;
         return;
+    case SimFaultKind::Stall: {
+        const auto delay = milliseconds(fault.delay_ms > 0 ? fault.delay_ms : 120000);
+        response.set_chunked_content_provider("text/plain", [this, delay](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0)
+                return sink.write("partial", 7);
+            Wait(delay);
+            return false; // then the connection drops
+        });
+        return;
+    }
     case SimFaultKind::Timeout:
         Wait(milliseconds(fault.delay_ms > 0 ? fault.delay_ms : 120000));
         response.status = 504;
@@ -307,7 +317,7 @@ void PlatformSim::RegisterAdminRoutes()
         const std::string prefix = request.get_param_value("prefix");
         if (!kind || prefix.empty() || prefix.front() != '/') {
             response.status = 400;
-            response.set_content("need prefix=/path and kind=slow|timeout|reset|500|garbage|truncated|huge|"
+            response.set_content("need prefix=/path and kind=slow|stall|timeout|reset|500|garbage|truncated|huge|"
                                  "captcha|expired|none\n",
                                  "text/plain");
             return;

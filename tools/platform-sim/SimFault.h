@@ -12,6 +12,7 @@ namespace shangque {
 enum class SimFaultKind {
     None,
     Slow,          // answers normally after delay_ms (default 2000)
+    Stall,         // sends the headers and a few bytes, then goes silent for delay_ms (default 120000)
     Timeout,       // keeps the client waiting delay_ms (default 120000) and then sends nothing useful
     Reset,         // sends the headers and drops the connection before the body
     Http500,       // status 500 with an error page
@@ -29,7 +30,7 @@ struct SimFault {
     std::string body;      // Captcha, LoginExpired, Http500: replaces the default body when not empty
 };
 
-// "slow", "timeout", "reset", "500", "garbage", "truncated", "huge", "captcha", "expired"
+// "slow", "stall", "timeout", "reset", "500", "garbage", "truncated", "huge", "captcha", "expired"
 std::optional<SimFaultKind> SimFaultKindFromName(const std::string& name);
 const char* SimFaultKindName(SimFaultKind kind);
 

@@ -20,6 +20,7 @@ struct TransferState {
     const CurlTransferSpec* spec = nullptr;
     CurlTransferResult* result = nullptr;
     std::size_t activity = 0; // grows whenever bytes move in either direction
+    curl_off_t moved = 0;     // bytes sent and received so far, as last reported
     bool too_large = false;
 };
 
@@ -59,7 +60,11 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
     auto* state = static_cast<TransferState*>(user);
     if (state->spec->stop.stop_requested())
         return 1;
-    state->activity += static_cast<std::size_t>(dlnow + ulnow); // any change counts as progress
+    const curl_off_t moved = dlnow + ulnow;
+    if (moved != state->moved) { // only bytes that really moved count as progress
+        state->moved = moved;
+        ++state->activity;
+    }
     return 0;
 }
 

@@ -23,6 +23,7 @@ TEST_F(HttpFailureTest, EveryFaultGivesAClearOutcome)
     const Case cases[] = {
         {{SimFaultKind::Reset}, HttpErrorKind::Transport, true, ""},
         {{SimFaultKind::Timeout, 2500}, HttpErrorKind::Timeout, true, ""},
+        {{SimFaultKind::Stall, 2500}, HttpErrorKind::Timeout, true, ""}, // silence after the first bytes
         {{SimFaultKind::HugeBody, 0, 4u << 20}, HttpErrorKind::TooLarge, true, ""},
         {{SimFaultKind::Http500}, HttpErrorKind::HttpStatus, false, "500 Internal Server Error"},
         {{SimFaultKind::Garbage}, HttpErrorKind::None, false, ""},
