@@ -1,6 +1,5 @@
 #include "AppTestFixture.h"
 #include "frame/SettingsBinding.h"
-#include "ranking/KeywordRankPage.h"
 #include "store/SettingsFile.h"
 
 #include <QComboBox>
@@ -119,32 +118,79 @@ TEST_F(AppTest, SettingsRulesForEmptyTextsCombosExclusionsAndOtherWindows)
     EXPECT_EQ(again.shops->count(), 1); // nothing saved for it: it stays as designed
 }
 
+namespace {
+
+// Every edit box the pages create (on every tab, in every group) that the user can type into.
+QList<QWidget*> TypableEditBoxes(MainWindow& window)
+{
+    QList<QWidget*> boxes;
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (!edit->objectName().isEmpty() && !edit->objectName().startsWith("qt_") && !edit->isReadOnly() &&
+            edit->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(edit->parentWidget()) &&
+            edit->window() == &window)
+            boxes.append(edit);
+    }
+    for (QPlainTextEdit* edit : window.findChildren<QPlainTextEdit*>()) {
+        if (!edit->objectName().isEmpty() && !edit->isReadOnly() && edit->window() == &window)
+            boxes.append(edit);
+    }
+    return boxes;
+}
+
+void Type(QWidget* box, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else
+        qobject_cast<QPlainTextEdit*>(box)->setPlainText(text);
+}
+
+QString TextOf(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    return qobject_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+} // namespace
+
 TEST_F(AppTest, TypedTextSurvivesARestartOfTheMainWindow)
 {
-    const QString typed = QStringLiteral("第一行\n第二行\n第三行");
+    // What the user typed anywhere in the window comes back when the next window is created.
+    QStringList names;
     {
         auto window = NewMainWindow();
-        auto* box = new QPlainTextEdit(window->tabs()->widget(3));
-        box->setObjectName(QStringLiteral("编辑框2关键词排名2关键词"));
-        box->setPlainText(typed);
+        for (QWidget* box : TypableEditBoxes(*window)) {
+            const bool multiLine = qobject_cast<QPlainTextEdit*>(box) != nullptr;
+            Type(box, "typed " + box->objectName() + (multiLine ? "\n第二行\n第三行" : ""));
+            names.append(box->objectName());
+        }
         auto* combo = new QComboBox(window->tabs()->widget(9));
-        combo->setObjectName(QStringLiteral("组合框2对手监控2店铺"));
+        combo->setObjectName(QStringLiteral("组合框9测试9重启"));
         combo->addItem(QStringLiteral("店A"), 11);
         combo->addItem(QStringLiteral("店B"), 22);
         combo->setCurrentIndex(1);
         window->close(); // the close box saves
     }
+    EXPECT_FALSE(names.isEmpty()); // the tab pages have edit boxes
     EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "data" / "setsoft.ini"));
 
-    // The next start: the page creates its controls in its constructor, so the test adds them the same way
-    // before the window restores (a restore after construction is what MainWindow does).
-    auto window = NewMainWindow();
-    auto* box = new QPlainTextEdit(window->tabs()->widget(3));
-    box->setObjectName(QStringLiteral("编辑框2关键词排名2关键词"));
+    auto window = NewMainWindow(); // restores while it is created
+    QStringList restored;
+    for (QWidget* box : TypableEditBoxes(*window)) {
+        if (!names.contains(box->objectName()))
+            continue;
+        restored.append(box->objectName());
+        const bool multiLine = qobject_cast<QPlainTextEdit*>(box) != nullptr;
+        EXPECT_EQ(TextOf(box), "typed " + box->objectName() + (multiLine ? "\n第二行\n第三行" : ""))
+            << box->objectName().toStdString();
+    }
+    EXPECT_EQ(restored, names);
+
+    // Controls made later (combo boxes filled at run time) come back through the same restore.
     auto* combo = new QComboBox(window->tabs()->widget(9));
-    combo->setObjectName(QStringLiteral("组合框2对手监控2店铺"));
+    combo->setObjectName(QStringLiteral("组合框9测试9重启"));
     SettingsBinding::RestoreWindow(window.get(), true);
-    EXPECT_EQ(box->toPlainText(), typed);
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), QStringLiteral("店B"));
     EXPECT_EQ(combo->itemData(0).toLongLong(), 11);
