@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <csignal>
 #include <optional>
+#include <thread>
 
 namespace shangque::test {
 
@@ -70,6 +71,15 @@ TEST(NoticeBox, UsesTheFriendlyCaptionAndAVisibleOwner)
     QMessageBox* other = NoticeBox(QStringLiteral("x"), QStringLiteral("别的标题"));
     EXPECT_EQ(other->windowTitle(), QStringLiteral("别的标题"));
     other->close();
+
+    QMessageBox* fromWorker = reinterpret_cast<QMessageBox*>(1);
+    std::thread worker([&] { fromWorker = NoticeBox(QStringLiteral("来自后台")); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = WindowWait::FindTopLevel(QStringLiteral("友情提醒"), {})); }));
+    EXPECT_EQ(qobject_cast<QMessageBox*>(shown)->text(), QStringLiteral("来自后台"));
+    shown->close();
 }
 
 TEST(WindowWait, ReportsAWindowThatAppearsAndOneThatGoes)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace shangque {
 
@@ -20,6 +21,11 @@ QWidget* FirstVisibleWindow()
 
 QMessageBox* NoticeBox(const QString& text, const QString& caption)
 {
+    if (QThread::currentThread() != qApp->thread()) {
+        // Widgets belong to the UI thread: a notice asked for by a worker is shown from there.
+        QMetaObject::invokeMethod(qApp, [text, caption] { NoticeBox(text, caption); }, Qt::QueuedConnection);
+        return nullptr;
+    }
     auto* box = new QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, FirstVisibleWindow());
     box->setObjectName(QStringLiteral("NoticeBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
