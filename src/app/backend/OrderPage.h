@@ -6,14 +6,19 @@
 namespace shangque {
 
 struct AppContext;
+class LoginStrip;
 
 class OrderPage : public QWidget {
     Q_OBJECT
 public:
     explicit OrderPage(AppContext& context, QWidget* parent = nullptr);
 
+    // The login button and login-state label of the page (the label reads "未登录" until a login).
+    LoginStrip* loginStrip() const { return m_loginStrip; }
+
 private:
     AppContext& m_context;
+    LoginStrip* m_loginStrip;
 };
 
 } // namespace shangque

@@ -4,6 +4,7 @@
 // (the merchant login, the chart document, database handles, ...). Hosts, the proxy and the data folder
 // are process-wide in the core already (Hosts, ProxySettings, DataFolder).
 #include "ranking/KeywordFinderLock.h"
+#include "web/PlatformSession.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 namespace shangque {
 
 class MainWindow;
+class LoginLabels;
 class KeywordHistory;
 
 struct AppContext {
@@ -22,6 +24,10 @@ struct AppContext {
     QString settingsPath;
     // Fetch the announcement at start (tests switch it off).
     bool loadAnnouncement = true;
+    // The merchant login of the process (cookie text, shop, logged in) and its window side: the login-state
+    // labels, the heartbeat timer and the login window. Use LoginLabels::Of(context), which creates it.
+    std::shared_ptr<PlatformSession> session = std::make_shared<PlatformSession>();
+    std::shared_ptr<LoginLabels> login;
     // The keyword rank history ("Keywords.mdb"): created and opened by the keyword rank tab when it is built,
     // shared with its history window and the promotion page.
     std::shared_ptr<KeywordHistory> keywordHistory;
