@@ -15,7 +15,7 @@ using namespace shangque;
 class CountingSink : public SuggestionSink {
 public:
     void RowAdded(const LongTailRow&) override { ++rows; }
-    void Finished(const std::string&) override {}
+    void Finished(const std::string&) override { }
     long long rows = 0;
 };
 
@@ -45,7 +45,7 @@ void MineOneRoot(benchmark::State& state)
     for (auto _ : state) {
         CountingSink sink;
         miner.Clear();
-        miner.MineSuggestions({{"女鞋"}, totals}, sink, {});
+        miner.MineSuggestions({ { "女鞋" }, totals }, sink, {});
         rows += sink.rows;
     }
     state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);

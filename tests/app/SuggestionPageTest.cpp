@@ -1,8 +1,8 @@
 // The tab "搜索下拉框选词" (offscreen) against the simulator: a finished run, a stop in the middle, the
 // table menu, the full table, and a screenshot with a few hundred rows.
+#include "ranking/SuggestionPage.h"
 #include "AppTestFixture.h"
 #include "PlatformSim.h"
-#include "ranking/SuggestionPage.h"
 #include "widgets/ImageGrid.h"
 
 #include <QApplication>
@@ -29,7 +29,8 @@ bool WaitUntil(const std::function<bool()>& condition)
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > 30000) return false;
+        if (clock.elapsed() > 30000)
+            return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -55,6 +56,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_sim = new PlatformSim();
+        s_sim->server().set_keep_alive_timeout(1); // a stop waits for kept-alive connections
         ASSERT_TRUE(s_sim->Start());
     }
     static void TearDownTestSuite()
@@ -102,7 +104,7 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
     EXPECT_EQ(table->TextAt(6, 1), QStringLiteral("女鞋红色"));
     EXPECT_EQ(table->TextAt(989, 5), QStringLiteral("√"));
     EXPECT_EQ(table->TextAt(990, 0), QString());
-    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("挖词完成")});
+    EXPECT_EQ(TakeMessages(), QStringList { QStringLiteral("挖词完成") });
 
     // A second run appends below the first one.
     MineAndWait(page, QStringLiteral("无货"));
@@ -113,7 +115,7 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
 
 TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
 {
-    s_sim->SetFault("/search_suggest", {SimFaultKind::Slow, 40}); // every answer takes 40 ms
+    s_sim->SetFault("/search_suggest", { SimFaultKind::Slow, 40 }); // every answer takes 40 ms
     SuggestionPage page(m_context);
     page.rootWordsBox()->setPlainText(QStringLiteral("女鞋\r\n男鞋"));
     page.mineButton()->click();
@@ -128,7 +130,8 @@ TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
     // Nothing arrives after the stop, and no message is shown.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (clock.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(page.RowCounter(), rows);
     EXPECT_EQ(page.TableRows(), rows + 5);
     EXPECT_EQ(page.table()->TextAt(rows, 0), QString());
@@ -141,8 +144,9 @@ TEST_F(SuggestionPageTest, MenuCopiesAndEmptiesTheTable)
     MineAndWait(page, QStringLiteral("无货\r\n无鞋"));
     TakeMessages();
     page.CopyAll();
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("1\t无货\t\t√\t\t\r\n2\t无鞋\t\t√\t\t\r\n")));
-    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("已复制好，请粘贴到Excel表格中")});
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().startsWith(QStringLiteral("1\t无货\t\t√\t\t\r\n2\t无鞋\t\t√\t\t\r\n")));
+    EXPECT_EQ(TakeMessages(), QStringList { QStringLiteral("已复制好，请粘贴到Excel表格中") });
 
     page.table()->clearSelection();
     page.table()->selectionModel()->select(page.table()->gridModel()->index(1, 1), QItemSelectionModel::Select);
@@ -162,14 +166,13 @@ TEST_F(SuggestionPageTest, AFullTableEndsTheRunAsFinished)
     SuggestionPage page(m_context);
     page.show();
     QStringList roots;
-    for (int i = 0; i < 16; ++i) roots << QStringLiteral("鞋%1").arg(i); // 16 x 990 words > 14999 rows
+    for (int i = 0; i < 16; ++i)
+        roots << QStringLiteral("鞋%1").arg(i); // 16 x 990 words > 14999 rows
     // The longest pause of the UI thread while the table fills, seen by a timer that wants to run every ms.
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
     ticker.start(1);
     sinceTick.start();
     QElapsedTimer run;
@@ -177,12 +180,12 @@ TEST_F(SuggestionPageTest, AFullTableEndsTheRunAsFinished)
     MineAndWait(page, roots.join(QStringLiteral("\r\n")));
     ticker.stop();
     std::printf("[ suggest ] 14999 rows in %lld ms; longest UI-thread stall %lld ms\n",
-                static_cast<long long>(run.elapsed()), static_cast<long long>(longestStall));
+        static_cast<long long>(run.elapsed()), static_cast<long long>(longestStall));
 
     EXPECT_EQ(page.RowCounter(), 14999);
     EXPECT_EQ(page.TableRows(), 15000);
     EXPECT_EQ(page.table()->TextAt(14998, 0), QStringLiteral("14999"));
-    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("挖词完成")});
+    EXPECT_EQ(TakeMessages(), QStringList { QStringLiteral("挖词完成") });
 }
 
 TEST_F(SuggestionPageTest, Screenshot)

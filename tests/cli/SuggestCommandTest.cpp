@@ -16,7 +16,8 @@ std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -25,6 +26,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_sim = new PlatformSim();
+        s_sim->server().set_keep_alive_timeout(1); // a stop waits for kept-alive connections
         ASSERT_TRUE(s_sim->Start());
     }
     static void TearDownTestSuite()
@@ -35,8 +37,8 @@ protected:
 
     CliRun Suggest(std::vector<std::string> args, const std::string& input = {}, const std::string& host = {})
     {
-        std::vector<std::string> all{"--host", "search_api=" + (host.empty() ? s_sim->BaseUrl() : host),
-                                     "--data-dir", m_dir.str()};
+        std::vector<std::string> all { "--host", "search_api=" + (host.empty() ? s_sim->BaseUrl() : host), "--data-dir",
+            m_dir.str() };
         all.insert(all.end(), args.begin(), args.end());
         return RunCliProcess(all, input);
     }
@@ -47,7 +49,7 @@ protected:
 
 TEST_F(SuggestCommandTest, WritesTheTableRowsAndTheCompletionMessage)
 {
-    const CliRun run = Suggest({"suggest", "女鞋"});
+    const CliRun run = Suggest({ "suggest", "女鞋" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 991u);
@@ -61,7 +63,7 @@ TEST_F(SuggestCommandTest, WritesTheTableRowsAndTheCompletionMessage)
 
 TEST_F(SuggestCommandTest, ReadsRootWordsFromStandardInputWhenNoneAreGiven)
 {
-    const CliRun run = Suggest({"--format", "json", "suggest", "--counts"}, "无货\r\n\r\n坏了\n无鞋\n");
+    const CliRun run = Suggest({ "--format", "json", "suggest", "--counts" }, "无货\r\n\r\n坏了\n无鞋\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2u); // "无…" answers hold only their query; "坏了" gets an error page
@@ -72,10 +74,10 @@ TEST_F(SuggestCommandTest, ReadsRootWordsFromStandardInputWhenNoneAreGiven)
 
 TEST_F(SuggestCommandTest, UsageErrorsAndAHostThatNeverAnswers)
 {
-    EXPECT_EQ(Suggest({"suggest"}, "\n\n").exitCode, 2);
-    EXPECT_EQ(Suggest({"suggest", "--depth", "2", "女鞋"}).exitCode, 2);
+    EXPECT_EQ(Suggest({ "suggest" }, "\n\n").exitCode, 2);
+    EXPECT_EQ(Suggest({ "suggest", "--depth", "2", "女鞋" }).exitCode, 2);
 
-    const CliRun down = Suggest({"suggest", "女鞋", "男鞋"}, {}, "http://127.0.0.1:1");
+    const CliRun down = Suggest({ "suggest", "女鞋", "男鞋" }, {}, "http://127.0.0.1:1");
     EXPECT_EQ(down.exitCode, 1);
     EXPECT_EQ(down.out, "序号\t关键词\t在售宝贝数\t一级联想词\t二级联想词\t三级联想词\n");
     EXPECT_NE(down.err.find("the search API host did not answer"), std::string::npos) << down.err;

@@ -18,7 +18,15 @@ namespace shangque {
 namespace {
 
 constexpr std::array<const char*, 9> kEndings = {
-    "新款", "夏季", "平底", "%20加绒", "大码", "%E7%BA%A2色", "%41款", "学生", "真皮",
+    "新款",
+    "夏季",
+    "平底",
+    "%20加绒",
+    "大码",
+    "%E7%BA%A2色",
+    "%41款",
+    "学生",
+    "真皮",
 };
 
 constexpr long long kServerTime = 1765000000;
@@ -35,11 +43,12 @@ void AnswerSuggestions(const httplib::Request& request, httplib::Response& respo
     answer["query"] = query;
     answer["suggest"] = nlohmann::ordered_json::array();
     if (query.rfind("无", 0) != 0) {
-        for (const char* ending : kEndings) answer["suggest"].push_back(query + ending);
+        for (const char* ending : kEndings)
+            answer["suggest"].push_back(query + ending);
     }
     answer["server_time"] = kServerTime;
     response.set_content(answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                         "application/json;charset=UTF-8");
+        "application/json;charset=UTF-8");
 }
 
 } // namespace

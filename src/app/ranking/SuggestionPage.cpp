@@ -22,11 +22,12 @@ namespace shangque {
 
 namespace {
 
-const char* const kHint = "提示：\n\n"
-                          "1.结果为关键词搜索下拉框的词，可作为标题优化、开车选词，一般都是搜索量较大的词。数据都是官方数据。\n\n"
-                          "2.使用方法：放入根词，如：男鞋 ，一行一个词，支持批量。\n\n"
-                          "3.右键还有更多功能。（如需整列复制请单击表头选中复制）\n\n"
-                          "4.一次性最多挖15000个词。";
+const char* const kHint
+    = "提示：\n\n"
+      "1.结果为关键词搜索下拉框的词，可作为标题优化、开车选词，一般都是搜索量较大的词。数据都是官方数据。\n\n"
+      "2.使用方法：放入根词，如：男鞋 ，一行一个词，支持批量。\n\n"
+      "3.右键还有更多功能。（如需整列复制请单击表头选中复制）\n\n"
+      "4.一次性最多挖15000个词。";
 
 } // namespace
 
@@ -34,7 +35,11 @@ const char* const kHint = "提示：\n\n"
 // batch posts one flush to the UI thread, which then takes every row that has arrived by then.
 class SuggestionPage::Relay : public SuggestionSink {
 public:
-    Relay(SuggestionPage* page, std::uint64_t generation) : m_page(page), m_generation(generation) {}
+    Relay(SuggestionPage* page, std::uint64_t generation)
+        : m_page(page)
+        , m_generation(generation)
+    {
+    }
 
     void RowAdded(const LongTailRow& row) override
     {
@@ -47,7 +52,8 @@ public:
         if (first) {
             SuggestionPage* page = m_page;
             const std::uint64_t generation = m_generation;
-            QMetaObject::invokeMethod(page, [page, generation] { page->FlushRows(generation); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                page, [page, generation] { page->FlushRows(generation); }, Qt::QueuedConnection);
         }
     }
 
@@ -56,8 +62,8 @@ public:
         SuggestionPage* page = m_page;
         const std::uint64_t generation = m_generation;
         const QString text = QString::fromStdString(message);
-        QMetaObject::invokeMethod(page, [page, generation, text] { page->OnFinished(generation, text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            page, [page, generation, text] { page->OnFinished(generation, text); }, Qt::QueuedConnection);
     }
 
     std::vector<LongTailRow> Take()
@@ -74,7 +80,9 @@ private:
 };
 
 SuggestionPage::SuggestionPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_miner(std::make_unique<SuggestionMiner>())
+    : QWidget(parent)
+    , m_context(context)
+    , m_miner(std::make_unique<SuggestionMiner>())
 {
     BuildControls();
     SetTableRows(1);
@@ -99,8 +107,9 @@ void SuggestionPage::BuildControls()
     m_table = new ImageGrid(this);
     m_table->setObjectName(QStringLiteral("高级表格2搜索下拉框选词2长尾词"));
     QStringList captions;
-    for (const std::string& caption : SuggestionMiner::Captions()) captions << QString::fromStdString(caption);
-    m_table->SetColumns(captions, {60, 260, 90, 80, 80, 80});
+    for (const std::string& caption : SuggestionMiner::Captions())
+        captions << QString::fromStdString(caption);
+    m_table->SetColumns(captions, { 60, 260, 90, 80, 80, 80 });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* hint = new QLabel(QString::fromUtf8(kHint), this);
@@ -157,7 +166,8 @@ int SuggestionPage::RowCounter() const
 
 void SuggestionPage::StartMining()
 {
-    if (m_miner->Running()) return;
+    if (m_miner->Running())
+        return;
     SuggestionInput input;
     input.root_words = SuggestionMiner::SplitRootWords(m_rootWords->toPlainText().toStdString());
     input.goods_totals = m_goodsTotals->isChecked();
@@ -166,7 +176,8 @@ void SuggestionPage::StartMining()
     m_mineButton->setText(QStringLiteral("挖词中"));
     m_mineButton->setEnabled(false);
     m_relay = std::make_shared<Relay>(this, m_generation.Next());
-    if (!m_miner->Start(std::move(input), m_relay)) SetIdle();
+    if (!m_miner->Start(std::move(input), m_relay))
+        SetIdle();
 }
 
 void SuggestionPage::StopMining()
@@ -182,18 +193,22 @@ void SuggestionPage::StopMining()
 
 void SuggestionPage::FlushRows(std::uint64_t generation)
 {
-    if (m_generation.IsCurrent(generation)) TakePendingRows();
+    if (m_generation.IsCurrent(generation))
+        TakePendingRows();
 }
 
 void SuggestionPage::TakePendingRows()
 {
-    if (!m_relay) return;
+    if (!m_relay)
+        return;
     const std::vector<LongTailRow> rows = m_relay->Take();
-    if (rows.empty()) return;
+    if (rows.empty())
+        return;
     // Rows land in the empty rows the run made room for; should one not fit (the table was emptied
     // meanwhile), the table grows to take it rather than lose it.
     const int lastIndex = rows.back().number - 1;
-    if (lastIndex >= m_table->RowCount()) SetTableRows(lastIndex + 2);
+    if (lastIndex >= m_table->RowCount())
+        SetTableRows(lastIndex + 2);
     m_table->setUpdatesEnabled(false);
     for (const LongTailRow& row : rows) {
         const std::vector<std::string> cells = row.Cells();
@@ -205,7 +220,8 @@ void SuggestionPage::TakePendingRows()
 
 void SuggestionPage::OnFinished(std::uint64_t generation, const QString& message)
 {
-    if (!m_generation.IsCurrent(generation)) return;
+    if (!m_generation.IsCurrent(generation))
+        return;
     TakePendingRows();
     m_relay.reset();
     SetTableRows(TrimmedRows(SuggestionMiner::kMarginAfterFinish));
@@ -234,7 +250,8 @@ void SuggestionPage::ClearTable()
 {
     // Rows of a running run that are not shown yet belong to the emptied table; later ones start at 1.
     m_miner->Clear([this] {
-        if (m_relay) m_relay->Take();
+        if (m_relay)
+            m_relay->Take();
     });
     m_table->Clear();
 }
@@ -255,7 +272,8 @@ void SuggestionPage::SetTableRows(int rows)
         std::vector<std::vector<QString>> kept(dataRows);
         const int columns = m_table->gridModel()->columnCount();
         for (int row = 0; row < dataRows; ++row)
-            for (int column = 0; column < columns; ++column) kept[row].push_back(m_table->TextAt(row, column));
+            for (int column = 0; column < columns; ++column)
+                kept[row].push_back(m_table->TextAt(row, column));
         m_table->Clear();
         m_table->AppendRows(kept);
     }

@@ -65,8 +65,8 @@ private:
     ImageGrid* m_table = nullptr;
 
     JobGeneration m_generation;
-    std::shared_ptr<Relay> m_relay;            // the sink of the current run
-    std::unique_ptr<SuggestionMiner> m_miner;  // declared last: stopped and joined first
+    std::shared_ptr<Relay> m_relay; // the sink of the current run
+    std::unique_ptr<SuggestionMiner> m_miner; // declared last: stopped and joined first
 };
 
 } // namespace shangque

@@ -17,7 +17,7 @@ namespace {
 // Every double-quoted string of an answer, one after another.
 constexpr const char* kQuotedStringPattern = "#引号(.*?)#引号";
 // Keys of the suggestion answer that are not words.
-constexpr std::array<std::string_view, 3> kAnswerKeys = {"query", "server_time", "suggest"};
+constexpr std::array<std::string_view, 3> kAnswerKeys = { "query", "server_time", "suggest" };
 
 bool IsHexDigit(char c)
 {
@@ -28,7 +28,8 @@ bool IsHexDigit(char c)
 // does not allow, and the three that would end the value or change its meaning.
 bool NeedsEscape(unsigned char c)
 {
-    if (c <= 0x20 || c >= 0x7F) return true;
+    if (c <= 0x20 || c >= 0x7F)
+        return true;
     return std::strchr("\"<>\\^`{|}#&+", c) != nullptr;
 }
 
@@ -43,15 +44,16 @@ struct SuggestionMiner::MiningState {
 
 std::vector<std::string> LongTailRow::Cells() const
 {
-    std::vector<std::string> cells{std::to_string(number), word, goods_total, "", "", ""};
-    if (level != MiningLevel::None) cells[2 + static_cast<int>(level)] = "√";
+    std::vector<std::string> cells { std::to_string(number), word, goods_total, "", "", "" };
+    if (level != MiningLevel::None)
+        cells[2 + static_cast<int>(level)] = "√";
     return cells;
 }
 
 const std::array<std::string, 6>& SuggestionMiner::Captions()
 {
-    static const std::array<std::string, 6> captions = {"序号", "关键词", "在售宝贝数",
-                                                         "一级联想词", "二级联想词", "三级联想词"};
+    static const std::array<std::string, 6> captions
+        = { "序号", "关键词", "在售宝贝数", "一级联想词", "二级联想词", "三级联想词" };
     return captions;
 }
 
@@ -61,7 +63,8 @@ std::vector<std::string> SuggestionMiner::SplitRootWords(std::string_view boxTex
     std::string text;
     text.reserve(boxText.size() + 16);
     for (std::size_t i = 0; i < boxText.size(); ++i) {
-        if (boxText[i] == '\n' && (i == 0 || boxText[i - 1] != '\r')) text += '\r';
+        if (boxText[i] == '\n' && (i == 0 || boxText[i - 1] != '\r'))
+            text += '\r';
         text += boxText[i];
     }
     return SplitText(text, "\r\n");
@@ -87,8 +90,8 @@ std::string SuggestionMiner::GoodsTotalUrl(const std::string& base, const std::s
     for (std::size_t i = 0; i < word.size(); ++i) {
         const auto c = static_cast<unsigned char>(word[i]);
         // A "%" that starts an escape goes as it is; a lone one would make the URL invalid.
-        const bool lonePercent =
-            c == '%' && !(i + 2 < word.size() && IsHexDigit(word[i + 1]) && IsHexDigit(word[i + 2]));
+        const bool lonePercent
+            = c == '%' && !(i + 2 < word.size() && IsHexDigit(word[i + 1]) && IsHexDigit(word[i + 2]));
         if (NeedsEscape(c) || lonePercent) {
             value += '%';
             value += kHex[c >> 4];
@@ -107,19 +110,20 @@ std::string SuggestionMiner::FetchGoodsTotal(const std::string& base, const std:
     request.stop = stop;
     const std::string text = HttpClient::FetchText(request);
     JsonDoc doc;
-    if (!doc.Parse(text)) return {};
+    if (!doc.Parse(text))
+        return {};
     return doc.GetText("total");
 }
 
 bool SuggestionMiner::Start(SuggestionInput input, std::shared_ptr<SuggestionSink> sink)
 {
     std::lock_guard jobLock(m_jobMutex);
-    if (m_running.load()) return false;
+    if (m_running.load())
+        return false;
     m_running.store(true);
     // Job::Start waits for a stopped or finished worker to return before it starts the next one.
-    m_job.Start([this, input = std::move(input), sink = std::move(sink)](std::stop_token stop, std::uint64_t) {
-        MineSuggestions(input, *sink, stop);
-    });
+    m_job.Start([this, input = std::move(input), sink = std::move(sink)](
+                    std::stop_token stop, std::uint64_t) { MineSuggestions(input, *sink, stop); });
     return true;
 }
 
@@ -143,7 +147,8 @@ void SuggestionMiner::Clear(const std::function<void()>& whileHeld)
 {
     std::lock_guard emitLock(m_emitMutex);
     m_rowCounter.store(0);
-    if (whileHeld) whileHeld();
+    if (whileHeld)
+        whileHeld();
 }
 
 bool SuggestionMiner::MineSuggestions(const SuggestionInput& input, SuggestionSink& sink, std::stop_token stop)
@@ -152,7 +157,8 @@ bool SuggestionMiner::MineSuggestions(const SuggestionInput& input, SuggestionSi
     state.base = Hosts::Get("search_api");
     bool goOn = true;
     for (const std::string& root : input.root_words) {
-        if (!goOn) break;
+        if (!goOn)
+            break;
         state.level = MiningLevel::One;
         goOn = FetchSuggestions(root, input, state, sink, stop);
         state.level = MiningLevel::None;
@@ -171,49 +177,61 @@ bool SuggestionMiner::MineSuggestions(const SuggestionInput& input, SuggestionSi
     }
     // A full table ends the run like the last root word does; a stop ends it without a word.
     std::lock_guard emitLock(m_emitMutex);
-    if (stop.stop_requested()) return false;
+    if (stop.stop_requested())
+        return false;
     m_running.store(false); // before the sink hears of it, so a page may start the next run at once
     sink.Finished(kFinishedMessage);
     return true;
 }
 
 bool SuggestionMiner::FetchSuggestions(const std::string& word, const SuggestionInput& input, MiningState& state,
-                                       SuggestionSink& sink, std::stop_token stop)
+    SuggestionSink& sink, std::stop_token stop)
 {
-    if (stop.stop_requested() || TableFull()) return false;
+    if (stop.stop_requested() || TableFull())
+        return false;
     HttpRequest request;
     request.url = SuggestUrl(state.base, word);
     request.stop = stop;
     const std::string text = HttpClient::FetchText(request);
-    if (stop.stop_requested()) return false;
-    if (request.error.failed()) sink.RequestFailed(word, request.error.message);
-    else sink.Answered(word);
+    if (stop.stop_requested())
+        return false;
+    if (request.error.failed())
+        sink.RequestFailed(word, request.error.message);
+    else
+        sink.Answered(word);
 
     RegexMatcher matcher;
-    if (!matcher.Execute(kQuotedStringPattern, text, false, false, true, true)) return true;
+    if (!matcher.Execute(kQuotedStringPattern, text, false, false, true, true))
+        return true;
     const int count = matcher.MatchCount();
     for (int i = 1; i <= count; ++i) {
         std::string found = matcher.SubMatch(i, 1);
-        if (std::find(kAnswerKeys.begin(), kAnswerKeys.end(), found) != kAnswerKeys.end()) continue;
-        if (stop.stop_requested() || TableFull()) return false;
+        if (std::find(kAnswerKeys.begin(), kAnswerKeys.end(), found) != kAnswerKeys.end())
+            continue;
+        if (stop.stop_requested() || TableFull())
+            return false;
         std::string total = input.goods_totals ? FetchGoodsTotal(state.base, found, stop) : std::string();
         std::string decoded = UrlDecode(found, true);
         const MiningLevel level = state.level;
-        if (!AddRow(decoded, std::move(total), level, sink, stop)) return false;
-        if (level == MiningLevel::One) state.level_one_words.push_back(std::move(decoded));
-        else if (level == MiningLevel::Two) state.level_two_words.push_back(std::move(decoded));
+        if (!AddRow(decoded, std::move(total), level, sink, stop))
+            return false;
+        if (level == MiningLevel::One)
+            state.level_one_words.push_back(std::move(decoded));
+        else if (level == MiningLevel::Two)
+            state.level_two_words.push_back(std::move(decoded));
     }
     return !TableFull();
 }
 
-bool SuggestionMiner::AddRow(std::string word, std::string goodsTotal, MiningLevel level, SuggestionSink& sink,
-                             const std::stop_token& stop)
+bool SuggestionMiner::AddRow(
+    std::string word, std::string goodsTotal, MiningLevel level, SuggestionSink& sink, const std::stop_token& stop)
 {
     std::lock_guard emitLock(m_emitMutex);
-    if (stop.stop_requested() || m_rowCounter.load() >= kMaxRows) return false;
+    if (stop.stop_requested() || m_rowCounter.load() >= kMaxRows)
+        return false;
     const int number = m_rowCounter.load() + 1;
     m_rowCounter.store(number);
-    sink.RowAdded(LongTailRow{number, std::move(word), std::move(goodsTotal), level});
+    sink.RowAdded(LongTailRow { number, std::move(word), std::move(goodsTotal), level });
     return true;
 }
 

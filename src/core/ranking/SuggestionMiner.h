@@ -23,14 +23,13 @@
 
 namespace shangque {
 
-
 // The level to which the words now being added belong; None between requests.
 enum class MiningLevel { None = 0, One = 1, Two = 2, Three = 3 };
 
 // One row of the long-tail table.
 struct LongTailRow {
-    int number = 0;          // "序号", 1, 2, 3 ... across runs
-    std::string word;        // "关键词", percent escapes decoded
+    int number = 0; // "序号", 1, 2, 3 ... across runs
+    std::string word; // "关键词", percent escapes decoded
     std::string goods_total; // "在售宝贝数", empty unless goods totals were asked for
     MiningLevel level = MiningLevel::None; // the mark column holding "√"
 
@@ -40,7 +39,7 @@ struct LongTailRow {
 
 struct SuggestionInput {
     std::vector<std::string> root_words; // in line order; an empty line is a root word of its own
-    bool goods_totals = false;           // the "宝贝数量" box: look up the goods total of every word
+    bool goods_totals = false; // the "宝贝数量" box: look up the goods total of every word
 };
 
 // Events of a run. They arrive on the thread that runs it; a page passes them on to its own thread.
@@ -52,17 +51,17 @@ public:
     virtual void Finished(const std::string& message) = 0;
     // A suggestion request got no answer at all (the run goes on with the next word). The table does not
     // show this; the command-line tool tells a host that never answered from one that has no words.
-    virtual void RequestFailed(const std::string& word, const std::string& reason) {}
+    virtual void RequestFailed(const std::string& word, const std::string& reason) { }
     // A suggestion request got an answer (whether or not it held words).
-    virtual void Answered(const std::string& word) {}
+    virtual void Answered(const std::string& word) { }
 };
 
 class SuggestionMiner {
 public:
-    static constexpr int kTableCapacity = 15000;           // rows of the table while a run goes, header included
-    static constexpr int kMaxRows = kTableCapacity - 1;    // data rows that fit below the header
-    static constexpr int kMarginAfterFinish = 50;          // table rows kept below the counter ...
-    static constexpr int kMarginAfterStop = 5;             // ... after a finished or a stopped run
+    static constexpr int kTableCapacity = 15000; // rows of the table while a run goes, header included
+    static constexpr int kMaxRows = kTableCapacity - 1; // data rows that fit below the header
+    static constexpr int kMarginAfterFinish = 50; // table rows kept below the counter ...
+    static constexpr int kMarginAfterStop = 5; // ... after a finished or a stopped run
     static constexpr const char* kFinishedMessage = "挖词完成";
 
     // The captions of the long-tail table, in column order.
@@ -106,17 +105,17 @@ private:
 
     // Returns false once the run must end (stopped, or the table is full).
     bool FetchSuggestions(const std::string& word, const SuggestionInput& input, MiningState& state,
-                          SuggestionSink& sink, std::stop_token stop);
+        SuggestionSink& sink, std::stop_token stop);
     // Writes one row under the emit lock. False when stopped or the table is full.
-    bool AddRow(std::string word, std::string goodsTotal, MiningLevel level, SuggestionSink& sink,
-                const std::stop_token& stop);
+    bool AddRow(
+        std::string word, std::string goodsTotal, MiningLevel level, SuggestionSink& sink, const std::stop_token& stop);
     bool TableFull() const { return m_rowCounter.load() >= kMaxRows; }
 
     std::mutex m_emitMutex; // held while an event is handed to a sink, so Stop() can wait it out
-    std::atomic<int> m_rowCounter{0};
+    std::atomic<int> m_rowCounter { 0 };
 
     std::mutex m_jobMutex;
-    std::atomic<bool> m_running{false}; // from Start until Finished is handed over or Stop()
+    std::atomic<bool> m_running { false }; // from Start until Finished is handed over or Stop()
     Job m_job;
 };
 
