@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <set>
 
 namespace shangque {
 
-ImageGrid::ImageGrid(QWidget* parent) : QTableView(parent), m_model(new ImageGridModel(this))
+ImageGrid::ImageGrid(QWidget* parent)
+    : QTableView(parent), m_model(new ImageGridModel(this)), m_menu(new QMenu(this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -21,6 +23,16 @@ ImageGrid::ImageGrid(QWidget* parent) : QTableView(parent), m_model(new ImageGri
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     SetRowHeight(24);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_menu->isEmpty())
+            m_menu->popup(viewport()->mapToGlobal(at));
+    });
+}
+
+QAction* ImageGrid::AddAction(const QString& caption)
+{
+    return m_menu->addAction(caption);
 }
 
 void ImageGrid::SetColumns(const QStringList& captions, const QList<int>& widths)

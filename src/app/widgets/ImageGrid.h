@@ -16,6 +16,9 @@
 
 #include <QTableView>
 
+class QAction;
+class QMenu;
+
 namespace shangque {
 
 class ImageGrid : public QTableView {
@@ -45,8 +48,14 @@ public:
     // With `all`, selects every cell first. Puts the selection as text on the clipboard and returns it.
     QString CopyGridToClipboard(bool all);
 
+    // The context menu; pages add their actions to it (copy, open the goods page, ...). It opens on a right
+    // click when it has actions.
+    QMenu* contextMenu() const { return m_menu; }
+    QAction* AddAction(const QString& caption);
+
 private:
     ImageGridModel* m_model;
+    QMenu* m_menu;
 };
 
 } // namespace shangque
