@@ -2,6 +2,7 @@
 
 #include "web/BrowserCookieStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
 #include <QMetaObject>
@@ -17,25 +18,28 @@ QUrl OriginOf(const std::string& key) { return QUrl(QStringLiteral("http://") + 
 } // namespace
 
 WebCookieBridge::WebCookieBridge(QWebEngineCookieStore* webStore, BrowserCookieStore& store, QObject* parent)
-    : QObject(parent), m_webStore(webStore), m_store(store), m_alive(std::make_shared<std::atomic<bool>>(true))
+    : QObject(parent), m_webStore(webStore), m_store(store), m_relay(std::make_shared<Relay>())
 {
     connect(webStore, &QWebEngineCookieStore::cookieAdded, this, &WebCookieBridge::OnWebCookieAdded);
     connect(webStore, &QWebEngineCookieStore::cookieRemoved, this, &WebCookieBridge::OnWebCookieRemoved);
 
-    // The store's listeners run on whatever thread changed it; the web store is touched on ours only.
-    std::shared_ptr<std::atomic<bool>> alive = m_alive;
-    QPointer<WebCookieBridge> self(this);
-    m_listenerId = m_store.AddListener([this, alive, self](const CookieChange& change) {
-        if (!*alive)
+    // The store's listeners run on whatever thread changed it, possibly just after this bridge is gone: the
+    // listener touches only the shared relay, and the bridge is reached on the UI thread alone.
+    m_relay->bridge = this;
+    std::shared_ptr<Relay> relay = m_relay;
+    m_listenerId = m_store.AddListener([relay](const CookieChange& change) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || !relay->alive)
             return;
-        if (thread() == QThread::currentThread()) {
-            OnStoreChange(change);
+        if (QThread::currentThread() == app->thread()) {
+            if (relay->bridge)
+                relay->bridge->OnStoreChange(change);
             return;
         }
         QMetaObject::invokeMethod(
-            this, [self, change] {
-                if (self)
-                    self->OnStoreChange(change);
+            app, [relay, change] {
+                if (relay->bridge)
+                    relay->bridge->OnStoreChange(change);
             },
             Qt::QueuedConnection);
     });
@@ -46,7 +50,7 @@ WebCookieBridge::WebCookieBridge(QWebEngineCookieStore* webStore, BrowserCookieS
 
 WebCookieBridge::~WebCookieBridge()
 {
-    *m_alive = false;
+    m_relay->alive = false;
     m_store.RemoveListener(m_listenerId);
 }
 

@@ -42,8 +42,12 @@ private:
     BrowserCookieStore& m_store;
     int m_listenerId = 0;
     bool m_fromWeb = false; // a change of the store that the web store itself caused is not echoed back
-    // Shared with the store's listener, which may run on another thread until it is removed.
-    std::shared_ptr<std::atomic<bool>> m_alive;
+    // Shared with the store's listener, which may still run on another thread after the bridge is gone.
+    struct Relay {
+        std::atomic<bool> alive{true};
+        QPointer<WebCookieBridge> bridge; // read and cleared on the UI thread only
+    };
+    std::shared_ptr<Relay> m_relay;
 };
 
 } // namespace shangque
