@@ -18,9 +18,9 @@ using namespace shangque;
 
 class NullSink : public CategoryRankSink {
 public:
-    void RowAdded(int, const CategoryRankRow&) override {}
-    void RankSet(int, int, int, int) override {}
-    void Message(const std::string&, const std::string&) override {}
+    void RowAdded(int, const CategoryRankRow&) override { }
+    void RankSet(int, int, int, int) override { }
+    void Message(const std::string&, const std::string&) override { }
 };
 
 void CategoryLookup90Pages(benchmark::State& state)
@@ -39,8 +39,8 @@ void CategoryLookup90Pages(benchmark::State& state)
     finder.SetPagePause(std::chrono::milliseconds(state.range(0)));
 
     CategoryLookupInput input;
-    input.category_ids = {1, 101, 10101};
-    input.goods_ids = {sim_category::kAbsentId};
+    input.category_ids = { 1, 101, 10101 };
+    input.goods_ids = { sim_category::kAbsentId };
     input.silent = true;
     NullSink sink;
     for (auto _ : state) {

@@ -44,7 +44,8 @@ protected:
         for (int i = 0; i < page->channelBox()->count(); ++i)
             if (page->channelBox()->itemData(i).toLongLong() == channel)
                 page->channelBox()->setCurrentIndex(i);
-        page->subChannelBox()->SetItems(sub < 0 ? std::vector<CategoryItem>{} : std::vector<CategoryItem>{{"子", sub}});
+        page->subChannelBox()->SetItems(
+            sub < 0 ? std::vector<CategoryItem> {} : std::vector<CategoryItem> { { "子", sub } });
         page->subChannelBox()->setCurrentIndex(sub < 0 ? -1 : 0);
     }
     bool Idle() { return page->queryButton()->isEnabled() && page->pictures()->Pending() == 0; }
@@ -57,11 +58,11 @@ protected:
 TEST_F(ActivityRankPageTest, HasTheControlsAndLoadsTheChannelBoxes)
 {
     EXPECT_EQ(page->grid()->gridModel()->captions(),
-              QStringList({"序号", "主图", "宝贝id", "标题", "团购价", "销量", "发布日期", "活动排名"}));
+        QStringList({ "序号", "主图", "宝贝id", "标题", "团购价", "销量", "发布日期", "活动排名" }));
     QStringList menu;
     for (QAction* action : page->gridMenu()->actions())
         menu << action->text();
-    EXPECT_EQ(menu, QStringList({"复制id", "打开连接", "复制到Excel表格", "清空"}));
+    EXPECT_EQ(menu, QStringList({ "复制id", "打开连接", "复制到Excel表格", "清空" }));
     page->listAllBox()->setChecked(true);
     EXPECT_FALSE(page->goodsIdBox()->isEnabled());
 
@@ -74,7 +75,7 @@ TEST_F(ActivityRankPageTest, HasTheControlsAndLoadsTheChannelBoxes)
     page->channelBox()->setCurrentIndex(1); // 新品
     page->subChannelBox()->showPopup();
     EXPECT_EQ(page->subChannelBox()->count(), 0);
-    EXPECT_EQ(messages, QStringList({"新品没有二级分类"}));
+    EXPECT_EQ(messages, QStringList({ "新品没有二级分类" }));
 }
 
 TEST_F(ActivityRankPageTest, FindsHitsWithSoundDatesAndPictures)
@@ -92,7 +93,7 @@ TEST_F(ActivityRankPageTest, FindsHitsWithSoundDatesAndPictures)
     EXPECT_TRUE(HasPicture(page->grid(), 0, 1));
     EXPECT_TRUE(HasPicture(page->grid(), 1, 1));
     EXPECT_EQ(page->sound()->PlayCount(), 2);
-    EXPECT_EQ(messages, QStringList({"完成"}));
+    EXPECT_EQ(messages, QStringList({ "完成" }));
     SaveScreenshot(page.get(), "activity-rank");
 
     // 新品 needs no sub-channel and has no dates; rows append
@@ -112,7 +113,7 @@ TEST_F(ActivityRankPageTest, RefusalsAndListingAll)
     page->goodsIdBox()->setPlainText(QStringLiteral("770001"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return page->queryButton()->isEnabled() && messages.size() == 2; }));
-    EXPECT_EQ(messages, QStringList({"请填写宝贝id", "请选择二级分类再查询"}));
+    EXPECT_EQ(messages, QStringList({ "请填写宝贝id", "请选择二级分类再查询" }));
 
     messages.clear();
     Choose(113, 31);
@@ -132,11 +133,11 @@ TEST_F(ActivityRankPageTest, TimedQueryAndStop)
     page->intervalBox()->setText("1");
     page->timedBox()->click();
     EXPECT_FALSE(page->timedBox()->isChecked());
-    EXPECT_EQ(messages, QStringList({"时间不要小于2分钟。"}));
+    EXPECT_EQ(messages, QStringList({ "时间不要小于2分钟。" }));
 
     // a timed run says no "完成"; stopping keeps the rows and adds none
     messages.clear();
-    s_sim->SetFault("/v2/subject/5002/goods", {SimFaultKind::Slow, 60});
+    s_sim->SetFault("/v2/subject/5002/goods", { SimFaultKind::Slow, 60 });
     Choose(111, 5002);
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->timedQuery()->SetMillisecondsPerMinute(60000);
@@ -154,8 +155,8 @@ TEST_F(ActivityRankPageTest, TimedQueryAndStop)
 TEST_F(ActivityRankPageTest, GridMenu)
 {
     page->CopyGoodsId();
-    EXPECT_EQ(messages, QStringList({"请先单击选择"}));
-    page->grid()->AppendRows({{"1", "", "770003", "标题"}});
+    EXPECT_EQ(messages, QStringList({ "请先单击选择" }));
+    page->grid()->AppendRows({ { "1", "", "770003", "标题" } });
     page->grid()->setCurrentIndex(page->grid()->gridModel()->index(0, 2));
     page->CopyGoodsId();
     EXPECT_EQ(QApplication::clipboard()->text(), "770003");

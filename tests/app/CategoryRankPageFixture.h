@@ -68,7 +68,7 @@ protected:
     {
         AppTest::SetUp();
         m_context.settingsPath = QString::fromStdString((m_dir.path() / "setsoft.ini").string());
-        for (const char* key : {"public_api", "mobile_web"})
+        for (const char* key : { "public_api", "mobile_web" })
             Hosts::Override(key, s_sim->BaseUrl());
         s_sim->ClearFaults();
         s_sim->ClearRequests();

@@ -62,11 +62,12 @@ TEST_F(CategoryRankPageTest, HasTheControlsAndCouplesTheBoxes)
     EXPECT_EQ(page->intervalBox()->text(), "10");
     EXPECT_EQ(page->levelBox(2)->objectName(), "组合框2类目排名2二级分类");
     EXPECT_EQ(page->grid()->gridModel()->captions(),
-              QStringList({"序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名"}));
+        QStringList(
+            { "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名" }));
     QStringList menu;
     for (QAction* action : page->gridMenu()->actions())
         menu << (action->isSeparator() ? "-" : action->text());
-    EXPECT_EQ(menu, QStringList({"复制id", "打开连接", "清空", "-", "复制到Excel表格"}));
+    EXPECT_EQ(menu, QStringList({ "复制id", "打开连接", "清空", "-", "复制到Excel表格" }));
 
     struct Step {
         QCheckBox* box;
@@ -74,9 +75,9 @@ TEST_F(CategoryRankPageTest, HasTheControlsAndCouplesTheBoxes)
         bool listAll;
         bool paidOnly;
     } steps[] = {
-        {page->paidOnlyBox(), true, true, true},
-        {page->listAllBox(), false, false, false},
-        {page->listAllBox(), true, true, false},
+        { page->paidOnlyBox(), true, true, true },
+        { page->listAllBox(), false, false, false },
+        { page->listAllBox(), true, true, false },
     };
     for (const Step& step : steps) {
         step.box->setChecked(step.checked);
@@ -94,7 +95,7 @@ TEST_F(CategoryRankPageTest, OpeningABoxLoadsItsList)
     EXPECT_EQ(page->levelBox(1)->SelectedId(), -1);
     page->levelBox(2)->showPopup(); // nothing chosen above: nothing happens
     page->levelBox(1)->setCurrentIndex(0);
-    page->levelBox(3)->SetItems({{"旧", 9}});
+    page->levelBox(3)->SetItems({ { "旧", 9 } });
     page->levelBox(2)->showPopup();
     ASSERT_TRUE(WaitUntil([&] { return page->levelBox(2)->count() == 2; }));
     EXPECT_EQ(page->levelBox(3)->count(), 0); // the level below is emptied
@@ -105,7 +106,7 @@ TEST_F(CategoryRankPageTest, OpeningABoxLoadsItsList)
     EXPECT_EQ(page->levelBox(3)->itemText(0), "短袖");
 
     // a failed level-1 list leaves the boxes as they are
-    s_sim->SetFault("/operations", {SimFaultKind::Http500});
+    s_sim->SetFault("/operations", { SimFaultKind::Http500 });
     page->levelBox(1)->showPopup();
     ASSERT_TRUE(WaitUntil([&] { return !s_sim->RequestsTo("/operations").empty(); }));
     QApplication::processEvents();
@@ -116,7 +117,7 @@ TEST_F(CategoryRankPageTest, OpeningABoxLoadsItsList)
 
 TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
 {
-    Choose({Items{{"女装", 1}}, Items{{"连衣裙", 101}}, Items{}});
+    Choose({ Items { { "女装", 1 } }, Items { { "连衣裙", 101 } }, Items {} });
     page->goodsIdBox()->setPlainText(QStringLiteral("770001\n770002"));
     page->queryButton()->click();
     EXPECT_FALSE(page->queryButton()->isEnabled());
@@ -135,12 +136,12 @@ TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
     EXPECT_EQ(Cell(1, 7), "7");
     EXPECT_TRUE(HasPicture(page->grid(), 0, 1));
     EXPECT_TRUE(HasPicture(page->grid(), 1, 1));
-    EXPECT_EQ(messages, QStringList({"完成！如空白说明无排名！|默认查3000名以内"}));
+    EXPECT_EQ(messages, QStringList({ "完成！如空白说明无排名！|默认查3000名以内" }));
     EXPECT_EQ(page->history().Records("770001").size(), 1u);
     SaveScreenshot(page.get(), "category-rank");
 
     // a second lookup appends below; a failed picture leaves its cell empty
-    s_sim->SetFault("/img/pic/770002", {SimFaultKind::Http500});
+    s_sim->SetFault("/img/pic/770002", { SimFaultKind::Http500 });
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return Idle() && messages.size() == 2; }));
@@ -152,11 +153,11 @@ TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
 TEST_F(CategoryRankPageTest, EmptyBoxAndListingAll)
 {
     page->queryButton()->click();
-    EXPECT_EQ(messages, QStringList({"请填写要查的宝贝id|"}));
+    EXPECT_EQ(messages, QStringList({ "请填写要查的宝贝id|" }));
     EXPECT_TRUE(page->queryButton()->isEnabled());
 
-    page->grid()->AppendRows({{"old"}});
-    Choose({Items{{"女装", 1}}, Items{}, Items{}});
+    page->grid()->AppendRows({ { "old" } });
+    Choose({ Items { { "女装", 1 } }, Items {}, Items {} });
     page->paidOnlyBox()->setChecked(true);
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return page->queryButton()->isEnabled() && messages.size() == 2; }));
@@ -171,21 +172,21 @@ TEST_F(CategoryRankPageTest, TimedQueryRefusesShortIntervalsAndRunsSilently)
     struct Case {
         const char* interval;
         const char* message;
-    } cases[] = {{"", "请填写时间。|"}, {"1", "时间不要小于2分钟。|"}};
+    } cases[] = { { "", "请填写时间。|" }, { "1", "时间不要小于2分钟。|" } };
     for (const Case& c : cases) {
         messages.clear();
         page->intervalBox()->setText(c.interval);
         page->timedBox()->click();
         EXPECT_FALSE(page->timedBox()->isChecked());
-        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_EQ(messages, QStringList({ c.message }));
     }
 
     // each cycle empties the grid; a cycle that finds the previous lookup running replaces it
     messages.clear();
-    s_sim->SetFault("/operation/1/groups", {SimFaultKind::Slow, 60});
-    Choose({Items{{"女装", 1}}, Items{}, Items{}});
+    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Slow, 60 });
+    Choose({ Items { { "女装", 1 } }, Items {}, Items {} });
     page->goodsIdBox()->setPlainText(QStringLiteral("770001"));
-    page->grid()->AppendRows({{"old"}});
+    page->grid()->AppendRows({ { "old" } });
     page->timedQuery()->SetMillisecondsPerMinute(40);
     page->intervalBox()->setText("2");
     page->timedBox()->click();
@@ -201,11 +202,12 @@ TEST_F(CategoryRankPageTest, TimedQueryRefusesShortIntervalsAndRunsSilently)
 
 TEST_F(CategoryRankPageTest, StopKeepsRowsAndAddsNone)
 {
-    s_sim->SetFault("/operation/101/groups", {SimFaultKind::Slow, 80});
-    Choose({Items{{"女装", 1}}, Items{{"连衣裙", 101}}, Items{}});
+    s_sim->SetFault("/operation/101/groups", { SimFaultKind::Slow, 80 });
+    Choose({ Items { { "女装", 1 } }, Items { { "连衣裙", 101 } }, Items {} });
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->queryButton()->click();
-    ASSERT_TRUE(WaitUntil([&] { return page->grid()->RowCount() == 1 && !s_sim->RequestsTo("/operation/101/groups").empty(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return page->grid()->RowCount() == 1 && !s_sim->RequestsTo("/operation/101/groups").empty(); }));
     page->stopButton()->click();
     EXPECT_TRUE(page->queryButton()->isEnabled());
     WaitUntil([] { return false; }, 300);
@@ -224,8 +226,8 @@ TEST_F(CategoryRankPageTest, GridMenu)
     });
     page->CopyGoodsId();
     page->OpenGoodsPage();
-    EXPECT_EQ(messages, QStringList({"请先单击选择|", "请先单击选择|"}));
-    page->grid()->AppendRows({{"1", "", "770001", "标题"}});
+    EXPECT_EQ(messages, QStringList({ "请先单击选择|", "请先单击选择|" }));
+    page->grid()->AppendRows({ { "1", "", "770001", "标题" } });
     page->grid()->setCurrentIndex(page->grid()->gridModel()->index(0, 3));
     page->CopyGoodsId();
     EXPECT_EQ(QApplication::clipboard()->text(), "770001");

@@ -14,10 +14,10 @@ TEST_F(ActivityCommandsTest, ListsChannelsAndSubChannels)
         const char* out;
         const char* err;
     } cases[] = {
-        {{"activity-channels"}, "名称\tid\n名品折扣\t111\n新品\t222\n爱逛街\t107\n9块9特卖\t113\n", ""},
-        {{"activity-channels", "--channel", "爱逛街"}, "名称\tid\n逛街精选\t7001\n潮流男装\t7002\n", ""},
-        {{"activity-channels", "--channel", "113"}, "名称\tid\n精选\t31\n女装\t32\n", ""},
-        {{"activity-channels", "--channel", "新品"}, "", "新品没有二级分类\n"},
+        { { "activity-channels" }, "名称\tid\n名品折扣\t111\n新品\t222\n爱逛街\t107\n9块9特卖\t113\n", "" },
+        { { "activity-channels", "--channel", "爱逛街" }, "名称\tid\n逛街精选\t7001\n潮流男装\t7002\n", "" },
+        { { "activity-channels", "--channel", "113" }, "名称\tid\n精选\t31\n女装\t32\n", "" },
+        { { "activity-channels", "--channel", "新品" }, "", "新品没有二级分类\n" },
     };
     for (const Case& c : cases) {
         const RankCliRun run = Run(c.args);
@@ -29,7 +29,7 @@ TEST_F(ActivityCommandsTest, ListsChannelsAndSubChannels)
 
 TEST_F(ActivityCommandsTest, WritesTheRowsOfTheHits)
 {
-    const RankCliRun run = Run({"activity-rank", "--channel", "名品折扣", "--sub", "5001"}, "770002\r\n770001\r\n");
+    const RankCliRun run = Run({ "activity-rank", "--channel", "名品折扣", "--sub", "5001" }, "770002\r\n770001\r\n");
     EXPECT_EQ(run.code, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
@@ -46,10 +46,10 @@ TEST_F(ActivityCommandsTest, RefusalsAndUsageErrors)
         int code;
         const char* err;
     } cases[] = {
-        {{"activity-rank", "--channel", "名品折扣", "770001"}, 1, "请选择二级分类再查询\n"},
-        {{"activity-rank", "--channel", "nope", "770001"}, 2, nullptr},
-        {{"activity-rank", "--channel", "新品", "--sub", "x1", "770001"}, 2, nullptr},
-        {{"activity-rank", "--channel", "新品"}, 2, nullptr},
+        { { "activity-rank", "--channel", "名品折扣", "770001" }, 1, "请选择二级分类再查询\n" },
+        { { "activity-rank", "--channel", "nope", "770001" }, 2, nullptr },
+        { { "activity-rank", "--channel", "新品", "--sub", "x1", "770001" }, 2, nullptr },
+        { { "activity-rank", "--channel", "新品" }, 2, nullptr },
     };
     for (const Case& c : cases) {
         const RankCliRun run = Run(c.args);

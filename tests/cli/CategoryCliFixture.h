@@ -35,13 +35,13 @@ protected:
     RankCliRun Run(const std::vector<std::string>& args, const std::string& input = "")
     {
         std::string command = std::string("'") + SHANGQUE_CLI_PATH + "' --data-dir '" + dir.str() + "'";
-        for (const char* key : {"public_api", "mobile_web"})
+        for (const char* key : { "public_api", "mobile_web" })
             command += std::string(" --host ") + key + "=" + s_sim->BaseUrl();
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         WriteFileBytes(dir / "in.txt", input);
-        command += " <'" + (dir / "in.txt").string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
-                   (dir / "err.txt").string() + "'";
+        command += " <'" + (dir / "in.txt").string() + "' >'" + (dir / "out.txt").string() + "' 2>'"
+            + (dir / "err.txt").string() + "'";
         RankCliRun run;
         const int status = std::system(command.c_str());
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -14,9 +14,9 @@ TEST_F(CategoryCommandsTest, ListsTheCategoriesOfEachLevel)
         std::vector<std::string> args;
         const char* out;
     } cases[] = {
-        {{"categories"}, "名称\tid\n女装\t1\n男装\t2\n鞋包\t3\n"},
-        {{"categories", "--level", "2", "--parent", "1"}, "名称\tid\n连衣裙\t101\nT恤\t102\n"},
-        {{"categories", "--level", "3", "--parent", "101"}, "名称\tid\n长裙\t10101\n短裙\t10102\n"},
+        { { "categories" }, "名称\tid\n女装\t1\n男装\t2\n鞋包\t3\n" },
+        { { "categories", "--level", "2", "--parent", "1" }, "名称\tid\n连衣裙\t101\nT恤\t102\n" },
+        { { "categories", "--level", "3", "--parent", "101" }, "名称\tid\n长裙\t10101\n短裙\t10102\n" },
     };
     for (const Case& c : cases) {
         const RankCliRun run = Run(c.args);
@@ -27,8 +27,8 @@ TEST_F(CategoryCommandsTest, ListsTheCategoriesOfEachLevel)
 
 TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
 {
-    const RankCliRun run =
-        Run({"category-rank", "--cat1", "1", "--cat2", "101", sim_category::kTargetId, sim_category::kSecondId});
+    const RankCliRun run
+        = Run({ "category-rank", "--cat1", "1", "--cat2", "101", sim_category::kTargetId, sim_category::kSecondId });
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string picture = s_sim->BaseUrl() + "/img/pic/";
     const auto lines = Lines(run.out);
@@ -47,7 +47,7 @@ TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
 
 TEST_F(CategoryCommandsTest, ListsPaidItemsAsJson)
 {
-    const RankCliRun run = Run({"--format", "json", "category-rank", "--cat1", "2", "--paid-only"});
+    const RankCliRun run = Run({ "--format", "json", "category-rank", "--cat1", "2", "--paid-only" });
     EXPECT_EQ(run.code, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 25u);
@@ -60,23 +60,21 @@ TEST_F(CategoryCommandsTest, UsageErrorsAndFailures)
         std::vector<std::string> args;
         int code;
     } cases[] = {
-        {{"categories", "--level", "4"}, 2},
-        {{"categories", "--level", "2"}, 2},
-        {{"categories", "--level", "2", "--parent", "1;rm"}, 2},
-        {{"category-rank", "770001"}, 2},
-        {{"category-rank", "--cat1", "x", "770001"}, 2},
-        {{"category-rank", "--cat1", "1"}, 2}, // no goods ids, none on standard input
+        { { "categories", "--level", "4" }, 2 }, { { "categories", "--level", "2" }, 2 },
+        { { "categories", "--level", "2", "--parent", "1;rm" }, 2 }, { { "category-rank", "770001" }, 2 },
+        { { "category-rank", "--cat1", "x", "770001" }, 2 },
+        { { "category-rank", "--cat1", "1" }, 2 }, // no goods ids, none on standard input
     };
     for (const Case& c : cases) {
         const RankCliRun run = Run(c.args);
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_FALSE(run.err.empty());
     }
-    s_sim->SetFault("/operations", {SimFaultKind::Http500});
-    EXPECT_EQ(Run({"categories"}).code, 1);
+    s_sim->SetFault("/operations", { SimFaultKind::Http500 });
+    EXPECT_EQ(Run({ "categories" }).code, 1);
     s_sim->ClearFaults();
     // a goods id that cannot name a history table is looked up, and its refused store fails the run
-    const RankCliRun bad = Run({"category-rank", "--cat1", "3"}, "abc\r\n");
+    const RankCliRun bad = Run({ "category-rank", "--cat1", "3" }, "abc\r\n");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find(CategoryHistory::kStoreFailedMessage), std::string::npos);
 }

@@ -37,8 +37,8 @@ std::string GoodsSn(const std::string& id, int position)
         return "12345";
     const int month = 1 + position % 12;
     const int day = 1 + position % 28;
-    return "17" + std::string(month < 10 ? "0" : "") + std::to_string(month) + (day < 10 ? "0" : "") +
-           std::to_string(day) + id.substr(id.size() - 4);
+    return "17" + std::string(month < 10 ? "0" : "") + std::to_string(month) + (day < 10 ? "0" : "")
+        + std::to_string(day) + id.substr(id.size() - 4);
 }
 
 void AppendItem(std::string& out, Shape shape, const std::string& host, const std::string& channel, int position)
@@ -53,22 +53,20 @@ void AppendItem(std::string& out, Shape shape, const std::string& host, const st
     const std::string picture = SimPictureAddress(host, id);
     switch (shape) {
     case Shape::Subject:
-        out += R"({"cnt":)" + sales + R"(,"thumb_url":")" + picture + R"(","hd_thumb_url":")" + picture +
-               R"(","goods_name":")" + title + R"(","goods_id":)" + id +
-               R"(,"group":{"customer_num":2,"price":)" + price + R"(},"normal_price":)" + price +
-               R"(0,"goods_sn":")" + GoodsSn(id, position) + R"(","tag":"hot"})";
+        out += R"({"cnt":)" + sales + R"(,"thumb_url":")" + picture + R"(","hd_thumb_url":")" + picture
+            + R"(","goods_name":")" + title + R"(","goods_id":)" + id + R"(,"group":{"customer_num":2,"price":)" + price
+            + R"(},"normal_price":)" + price + R"(0,"goods_sn":")" + GoodsSn(id, position) + R"(","tag":"hot"})";
         break;
     case Shape::NewList:
         // long items, as the platform sends them: the pattern reaches up to 550 characters ahead for the id
-        out += R"({"cnt":)" + sales + R"(,"thumb_url":")" + picture + R"(","event_type":1,"mall_id":)" +
-               std::to_string(hash % 90000) + R"(,"short_name":")" + title +
-               R"(","group":{"customer_num":2,"price":)" + price + R"(},"tag_list":[],"time":)" +
-               std::to_string(1506300000 + position) + R"(,"country":"","desc":")" + std::string(400, 'x') +
-               R"(","goods_id":)" + id + R"(,"extra":")" + std::string(200, 'y') + R"("})";
+        out += R"({"cnt":)" + sales + R"(,"thumb_url":")" + picture + R"(","event_type":1,"mall_id":)"
+            + std::to_string(hash % 90000) + R"(,"short_name":")" + title + R"(","group":{"customer_num":2,"price":)"
+            + price + R"(},"tag_list":[],"time":)" + std::to_string(1506300000 + position) + R"(,"country":"","desc":")"
+            + std::string(400, 'x') + R"(","goods_id":)" + id + R"(,"extra":")" + std::string(200, 'y') + R"("})";
         break;
     case Shape::Penny:
-        out += R"({"goods_id":)" + id + R"(,"goods_name":")" + title + R"(","thumb_url":")" + picture +
-               R"(","cnt":)" + sales + R"(,"group":{"customer_num":2,"price":)" + price + R"(}})";
+        out += R"({"goods_id":)" + id + R"(,"goods_name":")" + title + R"(","thumb_url":")" + picture + R"(","cnt":)"
+            + sales + R"(,"group":{"customer_num":2,"price":)" + price + R"(}})";
         break;
     }
 }
@@ -110,15 +108,18 @@ std::string SimActivityGoodsAt(int position)
 void RegisterActivityRoutes(PlatformSim& sim)
 {
     sim.Get("/famous_brand", [](const httplib::Request&, httplib::Response& response) {
-        Json(response, R"({"list":[{"subject":"大牌清仓","mobile_banner":["b1.jpg","b2.jpg"],"subject_id":5001},)"
-                       R"({"subject":"品牌女装","mobile_banner":["b3.jpg"],"subject_id":5002}]})");
+        Json(response,
+            R"({"list":[{"subject":"大牌清仓","mobile_banner":["b1.jpg","b2.jpg"],"subject_id":5001},)"
+            R"({"subject":"品牌女装","mobile_banner":["b3.jpg"],"subject_id":5002}]})");
     });
     sim.Get("/penny/tablist", [](const httplib::Request&, httplib::Response& response) {
-        Json(response, R"({"tabs":[{"tab_id":31,"icon":"t1.png","tab":"精选"},{"tab_id":32,"icon":"t2.png","tab":"女装"}]})");
+        Json(response,
+            R"({"tabs":[{"tab_id":31,"icon":"t1.png","tab":"精选"},{"tab_id":32,"icon":"t2.png","tab":"女装"}]})");
     });
     sim.Get("/ishopping/tablist", [](const httplib::Request&, httplib::Response& response) {
-        Json(response, R"({"list":[{"subject":"逛街精选","column_num":2,"banners":["c1.jpg"],"subject_id":7001},)"
-                       R"({"subject":"潮流男装","column_num":3,"banners":["c2.jpg"],"subject_id":7002}]})");
+        Json(response,
+            R"({"list":[{"subject":"逛街精选","column_num":2,"banners":["c1.jpg"],"subject_id":7001},)"
+            R"({"subject":"潮流男装","column_num":3,"banners":["c2.jpg"],"subject_id":7002}]})");
     });
     sim.Get(R"(/v2/subject/(\d{1,15})/goods)", [](const httplib::Request& request, httplib::Response& response) {
         AnswerPage(request, response, Shape::Subject, "名品" + request.matches[1].str());

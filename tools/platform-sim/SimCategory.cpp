@@ -72,24 +72,23 @@ void PutChunk(std::string& out, const char* type, const std::string& data)
 
 const std::map<long long, std::string>& KnownNames()
 {
-    static const std::map<long long, std::string> names = {
-        {1, "女装"},     {2, "男装"},     {3, "鞋包"},   {101, "连衣裙"}, {102, "T恤"},
-        {201, "衬衫"},   {202, "夹克"},   {301, "女鞋"}, {302, "男鞋"},   {10101, "长裙"},
-        {10102, "短裙"}, {10201, "短袖"}, {30101, "单鞋"}};
+    static const std::map<long long, std::string> names = { { 1, "女装" }, { 2, "男装" }, { 3, "鞋包" },
+        { 101, "连衣裙" }, { 102, "T恤" }, { 201, "衬衫" }, { 202, "夹克" }, { 301, "女鞋" }, { 302, "男鞋" },
+        { 10101, "长裙" }, { 10102, "短裙" }, { 10201, "短袖" }, { 30101, "单鞋" } };
     return names;
 }
 
 void AnswerTopCategories(const httplib::Request&, httplib::Response& response)
 {
     std::string body = R"({"server_time":1765000000,"list":[)";
-    for (long long id : {1, 2, 3}) {
-        body += R"({"opt_id":)" + std::to_string(id) + R"(,"opt_name":")" + Escaped(SimCategoryName(id)) +
-                R"(","opt_desc":")" + Escaped(SimCategoryName(id) + "一级") + R"(","priority":)" +
-                std::to_string(id) + "},";
+    for (long long id : { 1, 2, 3 }) {
+        body += R"({"opt_id":)" + std::to_string(id) + R"(,"opt_name":")" + Escaped(SimCategoryName(id))
+            + R"(","opt_desc":")" + Escaped(SimCategoryName(id) + "一级") + R"(","priority":)" + std::to_string(id)
+            + "},";
     }
     // an operation that is no level-1 category: the finder leaves it out
-    body += R"({"opt_id":99,"opt_name":")" + Escaped("限时秒杀") + R"(","opt_desc":")" + Escaped("活动") +
-            R"(","priority":9}]})";
+    body += R"({"opt_id":99,"opt_name":")" + Escaped("限时秒杀") + R"(","opt_desc":")" + Escaped("活动")
+        + R"(","priority":9}]})";
     response.set_content(body, "application/json;charset=UTF-8");
 }
 
@@ -102,9 +101,9 @@ void AppendItem(std::string& out, const std::string& host, int level, long long 
         name += " 2件\\/套";
     if (id == sim_category::kTargetId || id == sim_category::kSecondId)
         name = "类目目标 " + id + " 夏季\\/新款";
-    out += R"({"goods_id":)" + id + R"(,"goods_name":")" + name + R"(","thumb_url":")" +
-           SimPictureAddress(host, id) + R"(","cnt":)" + std::to_string(hash % 9000) + R"(,"group":{"price":)" +
-           std::to_string(990 + hash % 2000) + R"(,"customer_num":2},)";
+    out += R"({"goods_id":)" + id + R"(,"goods_name":")" + name + R"(","thumb_url":")" + SimPictureAddress(host, id)
+        + R"(","cnt":)" + std::to_string(hash % 9000) + R"(,"group":{"price":)" + std::to_string(990 + hash % 2000)
+        + R"(,"customer_num":2},)";
     if (position % 20 == 3)
         out += R"("ad":{"goods_id":)" + id + R"(,"ad_id":)" + std::to_string(position) + "},";
     out += R"("url":"goods.html?goods_id=)" + id + R"("})";
@@ -123,14 +122,13 @@ void AnswerGroups(const httplib::Request& request, httplib::Response& response)
     if (level == 1 || level == 2) {
         for (int k = 1; k <= 2; ++k) {
             const long long child = category * 100 + k;
-            body += std::string(k > 1 ? "," : "") + R"({"id":)" + std::to_string(child) + R"(,"priority":)" +
-                    std::to_string(k) + R"(,"opt_name":")" + SimCategoryName(child) + R"(","opt_type":)" +
-                    std::to_string(level + 1) + "}";
+            body += std::string(k > 1 ? "," : "") + R"({"id":)" + std::to_string(child) + R"(,"priority":)"
+                + std::to_string(k) + R"(,"opt_name":")" + SimCategoryName(child) + R"(","opt_type":)"
+                + std::to_string(level + 1) + "}";
         }
     }
     body += R"(],"goods_list":[)";
-    for (int position = offset + 1; position <= offset + size && position <= sim_category::kListingDepth;
-         ++position) {
+    for (int position = offset + 1; position <= offset + size && position <= sim_category::kListingDepth; ++position) {
         if (position > offset + 1)
             body += ",";
         AppendItem(body, host, level, category, position);

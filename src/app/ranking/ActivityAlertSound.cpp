@@ -48,7 +48,8 @@ QByteArray ActivityAlertSound::SynthesizeWav()
     return wav;
 }
 
-ActivityAlertSound::ActivityAlertSound(QObject* parent) : QObject(parent)
+ActivityAlertSound::ActivityAlertSound(QObject* parent)
+    : QObject(parent)
 {
     m_file = new QTemporaryFile(QStringLiteral("shangque-alert-XXXXXX.wav"), this);
     if (m_file->open()) {

@@ -34,7 +34,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -47,12 +50,16 @@ public:
         std::string text;
     };
 
-    Relay(ActivityRankPage* page, std::uint64_t generation) : m_page(page), m_generation(generation) {}
+    Relay(ActivityRankPage* page, std::uint64_t generation)
+        : m_page(page)
+        , m_generation(generation)
+    {
+    }
 
-    void Hit(const std::string& goods_id) override { Post({Event::Hit, {}, goods_id}); }
-    void RowsAdded(std::vector<ActivityRankRow> rows) override { Post({Event::Rows, std::move(rows), {}}); }
-    void Message(const std::string& text) override { Post({Event::Message, {}, text}); }
-    void Finished(const ActivityLookupSummary&) override { Post({Event::Finished}); }
+    void Hit(const std::string& goods_id) override { Post({ Event::Hit, {}, goods_id }); }
+    void RowsAdded(std::vector<ActivityRankRow> rows) override { Post({ Event::Rows, std::move(rows), {} }); }
+    void Message(const std::string& text) override { Post({ Event::Message, {}, text }); }
+    void Finished(const ActivityLookupSummary&) override { Post({ Event::Finished }); }
 
     std::vector<Event> Take()
     {
@@ -72,7 +79,8 @@ private:
         if (first) {
             ActivityRankPage* page = m_page;
             const std::uint64_t generation = m_generation;
-            QMetaObject::invokeMethod(page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
         }
     }
 
@@ -83,7 +91,9 @@ private:
 };
 
 ActivityRankPage::ActivityRankPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_finder(std::make_unique<ActivityRankFinder>())
+    : QWidget(parent)
+    , m_context(context)
+    , m_finder(std::make_unique<ActivityRankFinder>())
 {
     m_pictures = new PictureLoader(3, this);
     m_sound = new ActivityAlertSound(this);
@@ -113,8 +123,8 @@ void ActivityRankPage::BuildControls()
     m_subChannel = named(new CategoryComboBox(this), "组合框2活动排名2二级分类");
     m_subChannel->SetPopupLoader([this] { LoadSubChannels(); });
     m_goodsIds = named(new QPlainTextEdit(this), "编辑框2活动排名2宝贝id");
-    m_listAll = named(new QCheckBox(QStringLiteral("显示该分类下的所有宝贝(500个左右)"), this),
-                      "选择框2活动排名2显示所有宝贝");
+    m_listAll = named(
+        new QCheckBox(QStringLiteral("显示该分类下的所有宝贝(500个左右)"), this), "选择框2活动排名2显示所有宝贝");
     m_queryButton = named(new QPushButton(QStringLiteral("查排名"), this), "按钮2活动排名2查排名");
     m_stopButton = named(new QPushButton(QStringLiteral("停止"), this), "按钮2活动排名2停止");
     m_timedBox = named(new QCheckBox(QStringLiteral("定时查询"), this), "选择框2活动排名2定时查询");
@@ -125,13 +135,13 @@ void ActivityRankPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : ActivityRankRow::Captions())
         captions << Q(caption);
-    m_grid->SetColumns(captions, {45, 64, 110, 300, 65, 65, 90, 70});
+    m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 90, 70 });
     m_grid->SetRowHeight(64);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));
-    for (auto [caption, box] : {std::pair{"一级分类：", m_channel}, std::pair{"二级分类：", m_subChannel}}) {
+    for (auto [caption, box] : { std::pair { "一级分类：", m_channel }, std::pair { "二级分类：", m_subChannel } }) {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(QString::fromUtf8(caption), this));
         row->addWidget(box, 1);
@@ -151,7 +161,7 @@ void ActivityRankPage::BuildControls()
     timedRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
     timedRow->addStretch();
     left->addWidget(timed);
-    for (const char* text : {ActivityRankFinder::kSoundHint, ActivityRankFinder::kDepthHint}) {
+    for (const char* text : { ActivityRankFinder::kSoundHint, ActivityRankFinder::kDepthHint }) {
         auto* hint = new QLabel(QString::fromUtf8(text), this);
         hint->setWordWrap(true);
         left->addWidget(hint);
@@ -164,10 +174,11 @@ void ActivityRankPage::BuildControls()
     page->addWidget(leftPanel);
     page->addWidget(m_grid, 1);
 
-    m_timedQuery = new TimedQuery(m_timedBox, m_interval,
-                                  {CategoryRankFinder::kMinimumMinutes, Q(CategoryRankFinder::kTimeEmptyMessage),
-                                   Q(CategoryRankFinder::kTimeTooShortMessage)},
-                                  [this] { StartLookup(); }, this);
+    m_timedQuery = new TimedQuery(
+        m_timedBox, m_interval,
+        { CategoryRankFinder::kMinimumMinutes, Q(CategoryRankFinder::kTimeEmptyMessage),
+            Q(CategoryRankFinder::kTimeTooShortMessage) },
+        [this] { StartLookup(); }, this);
 
     connect(m_listAll, &QCheckBox::toggled, m_goodsIds, [this](bool on) { m_goodsIds->setEnabled(!on); });
     connect(m_queryButton, &QPushButton::clicked, this, &ActivityRankPage::StartLookup);
@@ -204,11 +215,12 @@ void ActivityRankPage::LoadSubChannels()
     }
     if (channel < 0)
         return; // no channel chosen: nothing to load
-    RunInBackground(this, [channel] { return ActivityRankFinder::LoadActivitySubChannels(channel); },
-                    [this](SubChannelList list) {
-                        m_subChannel->SetItems(list.items);
-                        m_subChannel->ShowList();
-                    });
+    RunInBackground(
+        this, [channel] { return ActivityRankFinder::LoadActivitySubChannels(channel); },
+        [this](SubChannelList list) {
+            m_subChannel->SetItems(list.items);
+            m_subChannel->ShowList();
+        });
 }
 
 // ---- lookups -----------------------------------------------------------------------------------------
@@ -261,9 +273,8 @@ void ActivityRankPage::Flush(std::uint64_t generation)
             const int first = m_grid->AppendRows(rows);
             for (std::size_t i = 0; i < event.rows.size(); ++i)
                 m_pictures->Load(Q(event.rows[i].picture_url),
-                                 [grid = m_grid, row = first + static_cast<int>(i)](const QPixmap& picture) {
-                                     grid->SetPicture(row, ActivityRankRow::kPictureColumn, picture);
-                                 });
+                    [grid = m_grid, row = first + static_cast<int>(i)](
+                        const QPixmap& picture) { grid->SetPicture(row, ActivityRankRow::kPictureColumn, picture); });
             break;
         }
         case Relay::Event::Hit:

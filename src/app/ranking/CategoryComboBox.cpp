@@ -2,7 +2,8 @@
 
 namespace shangque {
 
-CategoryComboBox::CategoryComboBox(QWidget* parent) : QComboBox(parent)
+CategoryComboBox::CategoryComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     setMinimumWidth(150);
 }

@@ -38,7 +38,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 const QColor kPaidRankColor(255, 0, 0);
 const QColor kPaidSlotColor(0, 0, 255);
@@ -46,8 +49,8 @@ const QColor kPaidSlotColor(0, 0, 255);
 // The bundle id of the app's header lines from the settings file; the first start writes the default there.
 void LoadBundleSetting(const QString& settingsPath)
 {
-    SettingsFile file(settingsPath.isEmpty() ? SettingsFile::DefaultPath()
-                                             : std::filesystem::path(settingsPath.toStdString()));
+    SettingsFile file(
+        settingsPath.isEmpty() ? SettingsFile::DefaultPath() : std::filesystem::path(settingsPath.toStdString()));
     if (file.Load() && MobileClientHeader::LoadBundleId(file))
         file.Save();
 }
@@ -69,18 +72,22 @@ public:
         std::string caption;
     };
 
-    Relay(CategoryRankPage* page, std::uint64_t generation) : m_page(page), m_generation(generation) {}
+    Relay(CategoryRankPage* page, std::uint64_t generation)
+        : m_page(page)
+        , m_generation(generation)
+    {
+    }
 
-    void RowAdded(int key, const CategoryRankRow& row) override { Post({Event::Row, key, row}); }
+    void RowAdded(int key, const CategoryRankRow& row) override { Post({ Event::Row, key, row }); }
     void RankSet(int key, int level, int position, int paidCount) override
     {
-        Post({Event::Rank, key, {}, level, position, paidCount});
+        Post({ Event::Rank, key, {}, level, position, paidCount });
     }
     void Message(const std::string& text, const std::string& caption) override
     {
-        Post({Event::Message, 0, {}, 0, 0, 0, text, caption});
+        Post({ Event::Message, 0, {}, 0, 0, 0, text, caption });
     }
-    void Finished(const CategoryLookupSummary&) override { Post({Event::Finished}); }
+    void Finished(const CategoryLookupSummary&) override { Post({ Event::Finished }); }
 
     std::vector<Event> Take()
     {
@@ -102,7 +109,8 @@ private:
         if (first) {
             CategoryRankPage* page = m_page;
             const std::uint64_t generation = m_generation;
-            QMetaObject::invokeMethod(page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
         }
     }
 
@@ -113,7 +121,9 @@ private:
 };
 
 CategoryRankPage::CategoryRankPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_history(std::make_shared<CategoryHistory>())
+    : QWidget(parent)
+    , m_context(context)
+    , m_history(std::make_shared<CategoryHistory>())
 {
     LoadBundleSetting(m_context.settingsPath);
     m_finder = std::make_unique<CategoryRankFinder>(*m_history);
@@ -145,14 +155,14 @@ void CategoryRankPage::BuildControls()
         widget->setObjectName(QString::fromUtf8(name));
         return widget;
     };
-    const char* levelNames[3] = {"组合框2类目排名2一级分类", "组合框2类目排名2二级分类", "组合框2类目排名2三级分类"};
+    const char* levelNames[3] = { "组合框2类目排名2一级分类", "组合框2类目排名2二级分类", "组合框2类目排名2三级分类" };
     for (int level = 1; level <= 3; ++level) {
         m_levels[level - 1] = named(new CategoryComboBox(this), levelNames[level - 1]);
         m_levels[level - 1]->SetPopupLoader([this, level] { LoadLevel(level); });
     }
     m_goodsIds = named(new QPlainTextEdit(this), "编辑框2类目排名2宝贝id");
-    m_listAll = named(new QCheckBox(QStringLiteral("显示该分类下的所有宝贝(500个左右)"), this),
-                      "选择框2类目排名2显示所有宝贝");
+    m_listAll = named(
+        new QCheckBox(QStringLiteral("显示该分类下的所有宝贝(500个左右)"), this), "选择框2类目排名2显示所有宝贝");
     m_paidOnly = named(new QCheckBox(QStringLiteral("只显示直通车"), this), "选择框2类目排名2只显示直通车");
     m_queryButton = named(new QPushButton(QStringLiteral("查排名"), this), "按钮2类目排名2查排名");
     m_stopButton = named(new QPushButton(QStringLiteral("停止"), this), "按钮2类目排名2停止");
@@ -165,13 +175,13 @@ void CategoryRankPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : CategoryRankRow::Captions())
         captions << Q(caption);
-    m_grid->SetColumns(captions, {45, 64, 110, 300, 65, 65, 60, 70, 70, 70});
+    m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 60, 70, 70, 70 });
     m_grid->SetRowHeight(64);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));
-    const char* levelCaptions[3] = {"一级分类：", "二级分类：", "三级分类："};
+    const char* levelCaptions[3] = { "一级分类：", "二级分类：", "三级分类：" };
     for (int level = 0; level < 3; ++level) {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(QString::fromUtf8(levelCaptions[level]), this));
@@ -205,10 +215,11 @@ void CategoryRankPage::BuildControls()
     page->addWidget(leftPanel);
     page->addWidget(m_grid, 1);
 
-    m_timedQuery = new TimedQuery(m_timedBox, m_interval,
-                                  {CategoryRankFinder::kMinimumMinutes, Q(CategoryRankFinder::kTimeEmptyMessage),
-                                   Q(CategoryRankFinder::kTimeTooShortMessage)},
-                                  [this] { RunTimedCycle(); }, this);
+    m_timedQuery = new TimedQuery(
+        m_timedBox, m_interval,
+        { CategoryRankFinder::kMinimumMinutes, Q(CategoryRankFinder::kTimeEmptyMessage),
+            Q(CategoryRankFinder::kTimeTooShortMessage) },
+        [this] { RunTimedCycle(); }, this);
 
     // "只显示直通车" lists all; clearing "显示…所有宝贝" clears it again; listing all needs no goods ids.
     connect(m_listAll, &QCheckBox::toggled, this, [this](bool on) {
@@ -243,27 +254,29 @@ void CategoryRankPage::LoadLevel(int level)
 {
     CategoryComboBox* box = m_levels[level - 1];
     if (level == 1) {
-        RunInBackground(this, [] { return CategoryRankFinder::LoadTopCategories(); },
-                        [this, box](std::vector<CategoryItem> items) {
-                            if (!items.empty()) // nothing read: the boxes keep what they hold
-                                for (CategoryComboBox* each : m_levels)
-                                    each->clear();
-                            if (!items.empty())
-                                box->SetItems(items);
-                            box->ShowList();
-                        });
+        RunInBackground(
+            this, [] { return CategoryRankFinder::LoadTopCategories(); },
+            [this, box](std::vector<CategoryItem> items) {
+                if (!items.empty()) // nothing read: the boxes keep what they hold
+                    for (CategoryComboBox* each : m_levels)
+                        each->clear();
+                if (!items.empty())
+                    box->SetItems(items);
+                box->ShowList();
+            });
         return;
     }
     const long long parent = m_levels[level - 2]->SelectedId();
     if (parent < 0)
         return;
-    RunInBackground(this, [level, parent] { return CategoryRankFinder::LoadSubCategories(level, parent); },
-                    [this, box, level](std::vector<CategoryItem> items) {
-                        if (level == 2)
-                            m_levels[2]->clear();
-                        box->SetItems(items);
-                        box->ShowList();
-                    });
+    RunInBackground(
+        this, [level, parent] { return CategoryRankFinder::LoadSubCategories(level, parent); },
+        [this, box, level](std::vector<CategoryItem> items) {
+            if (level == 2)
+                m_levels[2]->clear();
+            box->SetItems(items);
+            box->ShowList();
+        });
 }
 
 // ---- lookups -----------------------------------------------------------------------------------------
@@ -325,7 +338,7 @@ void CategoryRankPage::Flush(std::uint64_t generation)
             for (const std::string& cell : cells)
                 texts.push_back(Q(cell));
             texts[CategoryRankRow::kPictureColumn].clear();
-            const int row = m_grid->AppendRows({texts});
+            const int row = m_grid->AppendRows({ texts });
             relay->rowOfKey[event.key] = row;
             m_pictures->Load(Q(event.row.picture_url), [grid = m_grid, row](const QPixmap& picture) {
                 grid->SetPicture(row, CategoryRankRow::kPictureColumn, picture);
@@ -338,10 +351,10 @@ void CategoryRankPage::Flush(std::uint64_t generation)
                 break; // its row went with "清空"
             const bool paid = event.paidCount > 0;
             if (paid)
-                m_grid->SetText(found->second, CategoryRankRow::kPaidSlotColumn, QString::number(event.paidCount),
-                                kPaidSlotColor);
+                m_grid->SetText(
+                    found->second, CategoryRankRow::kPaidSlotColumn, QString::number(event.paidCount), kPaidSlotColor);
             m_grid->SetText(found->second, CategoryRankRow::kFirstRankColumn + event.level - 1,
-                            QString::number(event.position), paid ? kPaidRankColor : QColor());
+                QString::number(event.position), paid ? kPaidRankColor : QColor());
             break;
         }
         case Relay::Event::Message:

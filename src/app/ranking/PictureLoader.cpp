@@ -7,7 +7,8 @@
 
 namespace shangque {
 
-PictureLoader::PictureLoader(int parallel, QObject* parent) : QObject(parent)
+PictureLoader::PictureLoader(int parallel, QObject* parent)
+    : QObject(parent)
 {
     for (int i = 0; i < std::max(1, parallel); ++i)
         m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
@@ -30,7 +31,7 @@ void PictureLoader::Load(const QString& url, Done done)
     {
         std::lock_guard lock(m_mutex);
         id = ++m_nextId;
-        m_queue.push_back({id, m_epoch, address});
+        m_queue.push_back({ id, m_epoch, address });
     }
     m_callbacks[id] = std::move(done);
     m_wake.notify_one();
@@ -72,8 +73,7 @@ void PictureLoader::Work(std::stop_token stop)
         if (!request.error.failed() && request.status < 400 && !bytes.empty())
             image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
         QMetaObject::invokeMethod(
-            this, [this, id = task.id, epoch = task.epoch, image] { Deliver(id, epoch, image); },
-            Qt::QueuedConnection);
+            this, [this, id = task.id, epoch = task.epoch, image] { Deliver(id, epoch, image); }, Qt::QueuedConnection);
     }
 }
 

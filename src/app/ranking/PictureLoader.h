@@ -59,7 +59,7 @@ private:
     std::uint64_t m_epoch = 0; // guarded by m_mutex; raised by CancelAll
     std::uint64_t m_nextId = 0;
     std::map<std::uint64_t, Done> m_callbacks; // UI thread only
-    std::vector<std::jthread> m_workers;       // last: stopped and joined first
+    std::vector<std::jthread> m_workers; // last: stopped and joined first
 };
 
 } // namespace shangque

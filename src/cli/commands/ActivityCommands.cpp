@@ -17,13 +17,17 @@ using namespace shangque;
 
 class RowTableSink : public ActivityRankSink {
 public:
-    RowTableSink(OutputTable& table, const CliContext& ctx) : m_table(table), m_ctx(ctx) {}
+    RowTableSink(OutputTable& table, const CliContext& ctx)
+        : m_table(table)
+        , m_ctx(ctx)
+    {
+    }
 
     void RowsAdded(std::vector<ActivityRankRow> rows) override
     {
         for (const ActivityRankRow& row : rows) {
             const auto cells = row.Cells(++m_number);
-            m_table.AddRow({cells.begin(), cells.end()});
+            m_table.AddRow({ cells.begin(), cells.end() });
         }
     }
     void Message(const std::string& text) override { m_ctx.Message(text); }
@@ -61,18 +65,17 @@ void ApplyBundleSetting()
 } // namespace
 
 SHANGQUE_CLI_COMMAND(RunActivityChannels, "activity-channels",
-                     "list the four activity channels, or the sub-channels of one channel",
-                     "activity-channels [--channel NAME]")
+    "list the four activity channels, or the sub-channels of one channel", "activity-channels [--channel NAME]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"--channel"}, {}, error))
+    if (!parsed.Parse(args, { "--channel" }, {}, error))
         return ctx.UsageError(error);
-    const std::vector<std::string> captions{"名称", "id"};
+    const std::vector<std::string> captions { "名称", "id" };
     if (!parsed.Has("--channel")) {
         OutputTable table(ctx.out(), ctx.format(), captions);
         for (const CategoryItem& item : ActivityRankFinder::LoadActivityChannels())
-            table.AddRow({item.name, std::to_string(item.id)});
+            table.AddRow({ item.name, std::to_string(item.id) });
         return 0;
     }
     const int channel = ChannelOf(parsed.Value("--channel"));
@@ -89,19 +92,19 @@ SHANGQUE_CLI_COMMAND(RunActivityChannels, "activity-channels",
     }
     OutputTable table(ctx.out(), ctx.format(), captions);
     for (const CategoryItem& item : list.items)
-        table.AddRow({item.name, std::to_string(item.id)});
+        table.AddRow({ item.name, std::to_string(item.id) });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
-                     "find each goods item's position on the first five pages (1000 places) of an activity channel; "
-                     "--all-items lists every item of those pages; goods ids as arguments or one per line on "
-                     "standard input",
-                     "activity-rank --channel NAME [--sub ID] [--all-items] [GOODS...]")
+    "find each goods item's position on the first five pages (1000 places) of an activity channel; "
+    "--all-items lists every item of those pages; goods ids as arguments or one per line on "
+    "standard input",
+    "activity-rank --channel NAME [--sub ID] [--all-items] [GOODS...]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"--channel", "--sub"}, {"--all-items"}, error))
+    if (!parsed.Parse(args, { "--channel", "--sub" }, { "--all-items" }, error))
         return ctx.UsageError(error);
     ActivityLookupInput input;
     input.channel = ChannelOf(parsed.Value("--channel"));
@@ -116,7 +119,7 @@ SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
     input.list_all = parsed.Has("--all-items");
     input.goods_ids = parsed.positional();
     if (input.goods_ids.empty() && !input.list_all) {
-        const std::string text{std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>()};
+        const std::string text { std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>() };
         for (std::string line : SplitText(text, "\n")) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -124,12 +127,12 @@ SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
         }
     }
     if (input.goods_ids.empty() && !input.list_all)
-        return ctx.UsageError(std::string(ActivityRankFinder::kMissingGoodsMessage) +
-                              ": give goods ids as arguments or one per line on standard input");
+        return ctx.UsageError(std::string(ActivityRankFinder::kMissingGoodsMessage)
+            + ": give goods ids as arguments or one per line on standard input");
     ApplyBundleSetting();
 
     const auto& captions = ActivityRankRow::Captions();
-    OutputTable table(ctx.out(), ctx.format(), {captions.begin(), captions.end()});
+    OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     RowTableSink sink(table, ctx);
     ActivityRankFinder finder;
     const ActivityLookupSummary summary = finder.RunActivityLookup(input, sink);

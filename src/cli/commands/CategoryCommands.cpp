@@ -37,7 +37,11 @@ bool ParseId(const std::string& text, long long& id)
 // Rows are printed once they are complete: at the end of each goods id, and at the end of a listing.
 class GridTableSink : public CategoryRankSink {
 public:
-    GridTableSink(OutputTable& table, const CliContext& ctx) : m_table(table), m_ctx(ctx) {}
+    GridTableSink(OutputTable& table, const CliContext& ctx)
+        : m_table(table)
+        , m_ctx(ctx)
+    {
+    }
 
     void RowAdded(int key, const CategoryRankRow& row) override { m_rows[key] = row; }
     void RankSet(int key, int level, int position, int paidCount) override
@@ -59,7 +63,7 @@ private:
     {
         for (const auto& [key, row] : m_rows) {
             const auto cells = row.Cells(++m_number);
-            m_table.AddRow({cells.begin(), cells.end()});
+            m_table.AddRow({ cells.begin(), cells.end() });
         }
         m_rows.clear();
     }
@@ -74,12 +78,12 @@ private:
 } // namespace
 
 SHANGQUE_CLI_COMMAND(RunCategories, "categories",
-                     "list the level-1 categories, or the categories of level 2 or 3 under a parent category id",
-                     "categories [--level 1|2|3] [--parent ID]")
+    "list the level-1 categories, or the categories of level 2 or 3 under a parent category id",
+    "categories [--level 1|2|3] [--parent ID]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"--level", "--parent"}, {}, error))
+    if (!parsed.Parse(args, { "--level", "--parent" }, {}, error))
         return ctx.UsageError(error);
     int level = 1;
     if (!CliArgs::ToInt(parsed.Value("--level", "1"), level) || level < 1 || level > 3)
@@ -90,28 +94,28 @@ SHANGQUE_CLI_COMMAND(RunCategories, "categories",
     if (level == 1 && parsed.Has("--parent"))
         return ctx.UsageError("--parent goes with --level 2 or 3");
 
-    const std::vector<CategoryItem> items =
-        level == 1 ? CategoryRankFinder::LoadTopCategories() : CategoryRankFinder::LoadSubCategories(level, parent);
+    const std::vector<CategoryItem> items
+        = level == 1 ? CategoryRankFinder::LoadTopCategories() : CategoryRankFinder::LoadSubCategories(level, parent);
     if (items.empty()) {
         ctx.Message("no categories: the request failed or its answer named none");
         return 1;
     }
-    OutputTable table(ctx.out(), ctx.format(), {"名称", "id"});
+    OutputTable table(ctx.out(), ctx.format(), { "名称", "id" });
     for (const CategoryItem& item : items)
-        table.AddRow({item.name, std::to_string(item.id)});
+        table.AddRow({ item.name, std::to_string(item.id) });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
-                     "find each goods item's position in the listings of the chosen category levels (3000 places "
-                     "deep) and store it in the category rank history; --all-items lists every item of the deepest "
-                     "chosen level (500 places), --paid-only only its paid items; goods ids as arguments or one per "
-                     "line on standard input",
-                     "category-rank --cat1 ID [--cat2 ID] [--cat3 ID] [--all-items] [--paid-only] [GOODS...]")
+    "find each goods item's position in the listings of the chosen category levels (3000 places "
+    "deep) and store it in the category rank history; --all-items lists every item of the deepest "
+    "chosen level (500 places), --paid-only only its paid items; goods ids as arguments or one per "
+    "line on standard input",
+    "category-rank --cat1 ID [--cat2 ID] [--cat3 ID] [--all-items] [--paid-only] [GOODS...]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"--cat1", "--cat2", "--cat3"}, {"--all-items", "--paid-only"}, error))
+    if (!parsed.Parse(args, { "--cat1", "--cat2", "--cat3" }, { "--all-items", "--paid-only" }, error))
         return ctx.UsageError(error);
     CategoryLookupInput input;
     bool anyLevel = false;
@@ -130,12 +134,12 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
 
     input.goods_ids = parsed.positional();
     if (input.goods_ids.empty() && !input.list_all) {
-        const std::string text{std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>()};
+        const std::string text { std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>() };
         input.goods_ids = CategoryRankFinder::SplitGoodsIds(text);
     }
     if (input.goods_ids.empty() && !input.list_all)
-        return ctx.UsageError(std::string(CategoryRankFinder::kMissingGoodsMessage) +
-                              ": give goods ids as arguments or one per line on standard input");
+        return ctx.UsageError(std::string(CategoryRankFinder::kMissingGoodsMessage)
+            + ": give goods ids as arguments or one per line on standard input");
     ApplyBundleSetting();
 
     CategoryHistory history;
@@ -151,7 +155,7 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
     }
 
     const auto& captions = CategoryRankRow::Captions();
-    OutputTable table(ctx.out(), ctx.format(), {captions.begin(), captions.end()});
+    OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     GridTableSink sink(table, ctx);
     CategoryRankFinder finder(history);
     const CategoryLookupSummary summary = finder.RunCategoryLookup(input, sink);

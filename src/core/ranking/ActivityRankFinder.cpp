@@ -14,10 +14,10 @@ namespace shangque {
 
 namespace {
 
-constexpr const char* kNewArrivalsPattern =
-    R"re(cnt":(\d+),"thumb_url":"(.{1,200})","event_type".{1,30}"short_name":"(.{1,130}).{1,30}"price":(\d+)\},.{1,150}"time":(\d+)..{1,550}"goods_id":(\d+))re";
-constexpr const char* kSubjectPattern =
-    R"re("cnt":(\d+),"thumb_url":"(.*?)".*?"goods_name":"(.*?)","goods_id":(\d+).*?"price":(\d+)\},.*?"goods_sn":"(\d+))re";
+constexpr const char* kNewArrivalsPattern
+    = R"re(cnt":(\d+),"thumb_url":"(.{1,200})","event_type".{1,30}"short_name":"(.{1,130}).{1,30}"price":(\d+)\},.{1,150}"time":(\d+)..{1,550}"goods_id":(\d+))re";
+constexpr const char* kSubjectPattern
+    = R"re("cnt":(\d+),"thumb_url":"(.*?)".*?"goods_name":"(.*?)","goods_id":(\d+).*?"price":(\d+)\},.*?"goods_sn":"(\d+))re";
 
 std::string PublicApi(const std::string& pathAndQuery)
 {
@@ -50,8 +50,8 @@ ActivityRankFinder::~ActivityRankFinder()
 
 const std::vector<CategoryItem>& ActivityRankFinder::LoadActivityChannels()
 {
-    static const std::vector<CategoryItem> channels = {
-        {"名品折扣", kFamousBrand}, {"新品", kNewArrivals}, {"爱逛街", kShopping}, {"9块9特卖", kPenny}};
+    static const std::vector<CategoryItem> channels
+        = { { "名品折扣", kFamousBrand }, { "新品", kNewArrivals }, { "爱逛街", kShopping }, { "9块9特卖", kPenny } };
     return channels;
 }
 
@@ -125,7 +125,7 @@ std::vector<CategoryItem> ActivityRankFinder::ParseSubChannels(int channel, std:
     matcher.Execute(pattern, text, false, false, true);
     for (int i = 1; i <= matcher.MatchCount(); ++i) {
         const std::string_view digits = matcher.SubMatchView(i, idGroup);
-        CategoryItem item{UnescapeUnicode(matcher.SubMatchView(i, nameGroup)), -1};
+        CategoryItem item { UnescapeUnicode(matcher.SubMatchView(i, nameGroup)), -1 };
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), item.id);
         if (error == std::errc() && end == digits.data() + digits.size())
             items.push_back(std::move(item));
@@ -196,13 +196,13 @@ std::vector<ActivityItem> ActivityRankFinder::ParseActivityPage(int channel, std
     if (channel == kNewArrivals) {
         matcher.Execute(kNewArrivalsPattern, text, false, false, true);
         for (int i = 1; i <= matcher.MatchCount(); ++i)
-            items.push_back({matcher.SubMatch(i, 6), matcher.SubMatch(i, 2), StringValueAtStart(matcher.SubMatch(i, 3)),
-                             matcher.SubMatch(i, 4), matcher.SubMatch(i, 1), {}});
+            items.push_back({ matcher.SubMatch(i, 6), matcher.SubMatch(i, 2),
+                StringValueAtStart(matcher.SubMatch(i, 3)), matcher.SubMatch(i, 4), matcher.SubMatch(i, 1), {} });
     } else if (channel == kFamousBrand || channel == kShopping) {
         matcher.Execute(kSubjectPattern, text, false, false, true);
         for (int i = 1; i <= matcher.MatchCount(); ++i)
-            items.push_back({matcher.SubMatch(i, 4), matcher.SubMatch(i, 2), matcher.SubMatch(i, 3),
-                             matcher.SubMatch(i, 5), matcher.SubMatch(i, 1), matcher.SubMatch(i, 6)});
+            items.push_back({ matcher.SubMatch(i, 4), matcher.SubMatch(i, 2), matcher.SubMatch(i, 3),
+                matcher.SubMatch(i, 5), matcher.SubMatch(i, 1), matcher.SubMatch(i, 6) });
     }
     return items;
 }
@@ -220,19 +220,27 @@ void ActivityRankFinder::Start(ActivityLookupInput input, std::shared_ptr<Activi
 {
     m_job.Stop();
     m_job.Join();
-    m_job.Start([this, input = std::move(input), sink = std::move(sink)](std::stop_token stop, std::uint64_t) {
-        RunActivityLookup(input, *sink, stop);
-    });
+    m_job.Start([this, input = std::move(input), sink = std::move(sink)](
+                    std::stop_token stop, std::uint64_t) { RunActivityLookup(input, *sink, stop); });
 }
 
-void ActivityRankFinder::Stop() { m_job.Stop(); }
+void ActivityRankFinder::Stop()
+{
+    m_job.Stop();
+}
 
-bool ActivityRankFinder::IsRunning() const { return m_job.Running(); }
+bool ActivityRankFinder::IsRunning() const
+{
+    return m_job.Running();
+}
 
-void ActivityRankFinder::Wait() { m_job.Join(); }
+void ActivityRankFinder::Wait()
+{
+    m_job.Join();
+}
 
-ActivityLookupSummary ActivityRankFinder::RunActivityLookup(const ActivityLookupInput& input, ActivityRankSink& sink,
-                                                            std::stop_token stop)
+ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
+    const ActivityLookupInput& input, ActivityRankSink& sink, std::stop_token stop)
 {
     ActivityLookupSummary summary;
     if (!input.list_all && input.goods_ids.empty()) {

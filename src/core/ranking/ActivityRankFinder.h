@@ -22,11 +22,11 @@
 namespace shangque {
 
 struct ActivityLookupInput {
-    int channel = -1;           // 111, 222, 107 or 113; -1: none chosen
+    int channel = -1; // 111, 222, 107 or 113; -1: none chosen
     long long sub_channel = -1; // -1: none chosen
     std::vector<std::string> goods_ids; // the lines of the goods-id box
-    bool list_all = false;              // "显示该分类下的所有宝贝(500个左右)"
-    bool timed = false;                 // "定时查询" is ticked: no closing message
+    bool list_all = false; // "显示该分类下的所有宝贝(500个左右)"
+    bool timed = false; // "定时查询" is ticked: no closing message
 };
 
 struct ActivityLookupSummary {
@@ -46,14 +46,14 @@ class ActivityRankSink {
 public:
     virtual ~ActivityRankSink() = default;
     // The header row is written again (a lookup starts; rows already there stay).
-    virtual void LookupStarted() {}
+    virtual void LookupStarted() { }
     // A looked-up goods item was found: the alert sound.
-    virtual void Hit(const std::string& goods_id) {}
+    virtual void Hit(const std::string& goods_id) { }
     // The rows of one page, in order.
     virtual void RowsAdded(std::vector<ActivityRankRow> rows) = 0;
     virtual void Message(const std::string& text) = 0;
     // The lookup ended (not called for a lookup stopped from outside).
-    virtual void Finished(const ActivityLookupSummary& summary) {}
+    virtual void Finished(const ActivityLookupSummary& summary) { }
 };
 
 class ActivityRankFinder {
@@ -66,8 +66,9 @@ public:
     static constexpr int kPageSize = 200;
 
     static constexpr const char* kSoundHint = "提示：找到排名会声音提示。";
-    static constexpr const char* kDepthHint = "提示：查1000名以内，结果为空，表示排名在1000名以外。部分活动是千人千面的，"
-                                              "变动较快，不一定和手机上一样，请知晓。";
+    static constexpr const char* kDepthHint
+        = "提示：查1000名以内，结果为空，表示排名在1000名以外。部分活动是千人千面的，"
+          "变动较快，不一定和手机上一样，请知晓。";
     static constexpr const char* kNoSubChannelsMessage = "新品没有二级分类";
     static constexpr const char* kChooseSubChannelMessage = "请选择二级分类再查询";
     static constexpr const char* kMissingGoodsMessage = "请填写宝贝id";
@@ -95,8 +96,8 @@ public:
     void Stop();
     bool IsRunning() const;
     void Wait();
-    ActivityLookupSummary RunActivityLookup(const ActivityLookupInput& input, ActivityRankSink& sink,
-                                            std::stop_token stop = {});
+    ActivityLookupSummary RunActivityLookup(
+        const ActivityLookupInput& input, ActivityRankSink& sink, std::stop_token stop = {});
 
     // ---- one page ----
     // The page's address; "" for an unknown channel or a missing sub-channel.

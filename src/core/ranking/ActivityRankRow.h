@@ -13,8 +13,8 @@ namespace shangque {
 struct ActivityItem {
     std::string goods_id;
     std::string picture_url; // as read (backslashes still in)
-    std::string title;       // as read
-    std::string price;       // hundredths of a yuan
+    std::string title; // as read
+    std::string price; // hundredths of a yuan
     std::string sales;
     std::string goods_sn; // only the channels that carry it
 };
@@ -26,7 +26,7 @@ struct ActivityRankRow {
     std::string price; // yuan, shortest decimal form
     std::string sales;
     std::string publish_date; // "2017-09-25" or "无"
-    std::string rank;         // the position on the channel's pages
+    std::string rank; // the position on the channel's pages
 
     static constexpr std::size_t kColumnCount = 8;
     static constexpr int kPictureColumn = 1;

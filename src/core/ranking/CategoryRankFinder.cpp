@@ -27,8 +27,8 @@ bool ToId(std::string_view digits, long long& id)
 }
 
 // Group `group` of every match, in order; with skipRepeats a match equal to the one before it is skipped.
-std::vector<std::string> Groups(RegexMatcher& matcher, const char* pattern, std::string_view text, int group,
-                                bool skipRepeats = false)
+std::vector<std::string> Groups(
+    RegexMatcher& matcher, const char* pattern, std::string_view text, int group, bool skipRepeats = false)
 {
     std::vector<std::string> out;
     matcher.Execute(pattern, text, false, false, true);
@@ -78,7 +78,8 @@ struct CategoryRankFinder::Run {
         std::string result;
     };
 
-    explicit Run(CategoryLookupInput in) : input(std::move(in))
+    explicit Run(CategoryLookupInput in)
+        : input(std::move(in))
     {
         if (input.paid_only)
             input.list_all = true; // the boxes are coupled: paid only lists all
@@ -99,7 +100,10 @@ struct CategoryRankFinder::Run {
     int keys = 0;
 };
 
-CategoryRankFinder::CategoryRankFinder(CategoryHistory& history) : m_history(history) {}
+CategoryRankFinder::CategoryRankFinder(CategoryHistory& history)
+    : m_history(history)
+{
+}
 
 CategoryRankFinder::~CategoryRankFinder()
 {
@@ -118,8 +122,8 @@ std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long 
 {
     if ((level != 2 && level != 3) || parentId < 0)
         return {};
-    const std::string url = PublicApi("/operation/" + std::to_string(parentId) + "/groups?opt_type=" +
-                                      std::to_string(level - 1) + "&size=1&offset=0&pdduid=0");
+    const std::string url = PublicApi("/operation/" + std::to_string(parentId)
+        + "/groups?opt_type=" + std::to_string(level - 1) + "&size=1&offset=0&pdduid=0");
     return ParseSubCategories(Get(url, {}, stop));
 }
 
@@ -129,7 +133,7 @@ std::vector<CategoryItem> CategoryRankFinder::ParseTopCategories(std::string_vie
     RegexMatcher matcher;
     matcher.Execute(kTopPattern, UnescapeUnicode(text), false, false, true);
     for (int i = 1; i <= matcher.MatchCount(); ++i) {
-        CategoryItem item{matcher.SubMatch(i, 2), -1};
+        CategoryItem item { matcher.SubMatch(i, 2), -1 };
         if (ToId(matcher.SubMatchView(i, 1), item.id))
             items.push_back(std::move(item));
     }
@@ -143,7 +147,7 @@ std::vector<CategoryItem> CategoryRankFinder::ParseSubCategories(std::string_vie
     matcher.Execute(kSubPattern, text, false, false, true);
     for (int i = 1; i <= matcher.MatchCount(); ++i) {
         // names may come with \u escapes, as the level-1 list does
-        CategoryItem item{UnescapeUnicode(matcher.SubMatchView(i, 2)), -1};
+        CategoryItem item { UnescapeUnicode(matcher.SubMatchView(i, 2)), -1 };
         if (ToId(matcher.SubMatchView(i, 1), item.id))
             items.push_back(std::move(item));
     }
@@ -154,9 +158,8 @@ std::vector<CategoryItem> CategoryRankFinder::ParseSubCategories(std::string_vie
 
 std::string CategoryRankFinder::ListingUrl(int level, long long categoryId, int page)
 {
-    return PublicApi("/operation/" + std::to_string(categoryId) + "/groups?opt_type=" + std::to_string(level) +
-                     "&size=" + std::to_string(kPageSize) + "&offset=" + std::to_string(kPageSize * (page - 1)) +
-                     "&pdduid=0");
+    return PublicApi("/operation/" + std::to_string(categoryId) + "/groups?opt_type=" + std::to_string(level)
+        + "&size=" + std::to_string(kPageSize) + "&offset=" + std::to_string(kPageSize * (page - 1)) + "&pdduid=0");
 }
 
 CategoryListing CategoryRankFinder::ReadListingPage(int level, long long categoryId, int page, std::stop_token stop)
@@ -195,9 +198,8 @@ void CategoryRankFinder::Start(CategoryLookupInput input, std::shared_ptr<Catego
 {
     Stop();
     m_job.Join();
-    m_job.Start([this, input = std::move(input), sink = std::move(sink)](std::stop_token stop, std::uint64_t) {
-        RunCategoryLookup(input, *sink, stop);
-    });
+    m_job.Start([this, input = std::move(input), sink = std::move(sink)](
+                    std::stop_token stop, std::uint64_t) { RunCategoryLookup(input, *sink, stop); });
 }
 
 void CategoryRankFinder::Stop()
@@ -210,12 +212,18 @@ void CategoryRankFinder::Stop()
     m_job.Stop();
 }
 
-bool CategoryRankFinder::IsRunning() const { return m_job.Running(); }
+bool CategoryRankFinder::IsRunning() const
+{
+    return m_job.Running();
+}
 
-void CategoryRankFinder::Wait() { m_job.Join(); }
+void CategoryRankFinder::Wait()
+{
+    m_job.Join();
+}
 
-CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(const CategoryLookupInput& input, CategoryRankSink& sink,
-                                                            std::stop_token stop)
+CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
+    const CategoryLookupInput& input, CategoryRankSink& sink, std::stop_token stop)
 {
     auto run = std::make_shared<Run>(input);
     {
@@ -248,9 +256,8 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(const CategoryLookup
             result.sales = goods.sales;
             result.price = goods.PriceYuan();
             result.time = FormatDateTime(LocalNow());
-            const HistoryResult stored = m_history.StoreCategoryRank(goodsId, result.ranks[0], result.ranks[1],
-                                                                     result.ranks[2], result.time, result.sales,
-                                                                     result.price);
+            const HistoryResult stored = m_history.StoreCategoryRank(
+                goodsId, result.ranks[0], result.ranks[1], result.ranks[2], result.time, result.sales, result.price);
             result.stored = stored.ok;
             for (const std::string& message : stored.messages)
                 sink.Message(message, {});
@@ -266,8 +273,8 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(const CategoryLookup
     return summary;
 }
 
-std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& goodsId, int level,
-                                                  CategoryRankSink& sink, std::stop_token stop)
+std::string CategoryRankFinder::ScanCategoryLevel(
+    Run& run, const std::string& goodsId, int level, CategoryRankSink& sink, std::stop_token stop)
 {
     Run::Level& state = run.levels[level - 1];
     {
@@ -303,7 +310,7 @@ std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& g
 }
 
 void CategoryRankFinder::MatchCategoryItems(Run& run, const CategoryListing& page, const std::string& goodsId,
-                                            int level, CategoryRankSink& sink, std::stop_token stop)
+    int level, CategoryRankSink& sink, std::stop_token stop)
 {
     Run::Level& state = run.levels[level - 1];
     const bool listAll = run.input.list_all;

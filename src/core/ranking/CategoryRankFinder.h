@@ -31,11 +31,11 @@ class CategoryHistory;
 
 // The inputs of one lookup, read from the tab (or the command line) when it starts.
 struct CategoryLookupInput {
-    std::array<long long, 3> category_ids{-1, -1, -1}; // -1: the level is not chosen
-    std::vector<std::string> goods_ids;                // the lines of the goods-id box
-    bool list_all = false;  // "显示该分类下的所有宝贝(500个左右)"
+    std::array<long long, 3> category_ids { -1, -1, -1 }; // -1: the level is not chosen
+    std::vector<std::string> goods_ids; // the lines of the goods-id box
+    bool list_all = false; // "显示该分类下的所有宝贝(500个左右)"
     bool paid_only = false; // "只显示直通车" (ticks list_all too)
-    bool silent = false;    // a timed cycle: no closing message
+    bool silent = false; // a timed cycle: no closing message
 };
 
 // The outcome of one goods id.
@@ -66,20 +66,20 @@ public:
     // A message for a box; caption "" for the default one.
     virtual void Message(const std::string& text, const std::string& caption) = 0;
     // One goods id is done (not called when listing all).
-    virtual void GoodsDone(const CategoryGoodsResult& result) {}
+    virtual void GoodsDone(const CategoryGoodsResult& result) { }
     // The lookup ended (not called for a lookup stopped from outside).
-    virtual void Finished(const CategoryLookupSummary& summary) {}
+    virtual void Finished(const CategoryLookupSummary& summary) { }
 };
 
 class CategoryRankFinder {
 public:
     static constexpr int kPageSize = 100;
-    static constexpr int kPages = 30;        // 3000 places
-    static constexpr int kListAllPages = 5;  // 500 places
-    static constexpr std::chrono::milliseconds kPagePause{10};
+    static constexpr int kPages = 30; // 3000 places
+    static constexpr int kListAllPages = 5; // 500 places
+    static constexpr std::chrono::milliseconds kPagePause { 10 };
 
-    static constexpr const char* kHint =
-        "定时方便查车，然后在历史记录里面查找记录。\r\n1.红色字为直通车。\r\n2.查询3000名以内。";
+    static constexpr const char* kHint
+        = "定时方便查车，然后在历史记录里面查找记录。\r\n1.红色字为直通车。\r\n2.查询3000名以内。";
     static constexpr const char* kDoneMessage = "完成！如空白说明无排名！";
     static constexpr const char* kDoneCaption = "默认查3000名以内";
     static constexpr const char* kMissingGoodsMessage = "请填写要查的宝贝id";
@@ -111,8 +111,8 @@ public:
     void Wait();
 
     // The whole lookup on the calling thread.
-    CategoryLookupSummary RunCategoryLookup(const CategoryLookupInput& input, CategoryRankSink& sink,
-                                            std::stop_token stop = {});
+    CategoryLookupSummary RunCategoryLookup(
+        const CategoryLookupInput& input, CategoryRankSink& sink, std::stop_token stop = {});
 
     // ---- one listing page ----
     static std::string ListingUrl(int level, long long categoryId, int page);
@@ -129,10 +129,10 @@ public:
 private:
     struct Run;
 
-    std::string ScanCategoryLevel(Run& run, const std::string& goodsId, int level, CategoryRankSink& sink,
-                                  std::stop_token stop);
+    std::string ScanCategoryLevel(
+        Run& run, const std::string& goodsId, int level, CategoryRankSink& sink, std::stop_token stop);
     void MatchCategoryItems(Run& run, const CategoryListing& page, const std::string& goodsId, int level,
-                            CategoryRankSink& sink, std::stop_token stop);
+        CategoryRankSink& sink, std::stop_token stop);
 
     CategoryHistory& m_history;
     std::chrono::milliseconds m_pagePause = kPagePause;

@@ -49,9 +49,9 @@ struct CategoryRankRow {
     std::string title; // backslashes removed
     std::string price; // yuan, shortest decimal form
     std::string sales;
-    std::string paid_slot;            // "推广位": the paid counter of the level of a paid hit (blue)
+    std::string paid_slot; // "推广位": the paid counter of the level of a paid hit (blue)
     std::array<std::string, 3> ranks; // "一级排名", "二级排名", "三级排名"
-    std::array<bool, 3> paid{};       // the rank of that level is a paid hit (red)
+    std::array<bool, 3> paid {}; // the rank of that level is a paid hit (red)
 
     static constexpr std::size_t kColumnCount = 10;
     static constexpr int kPictureColumn = 1;

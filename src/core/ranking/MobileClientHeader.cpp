@@ -40,10 +40,10 @@ std::string MobileClientHeader::Text()
 
 std::string MobileClientHeader::Text(const std::string& base_url, const std::string& bundle_id)
 {
-    return Hosts::HostLine(base_url) +
-           "\r\nUser-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 "
-           "(KHTML, like Gecko) Mobile/13F69 ===  iOS/9.3.2 Model/iPhone6,1 BundleID/" +
-           bundle_id + " AppVersion/3.19.0 AppBuild/1704281754 cURL/7.47.0";
+    return Hosts::HostLine(base_url)
+        + "\r\nUser-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 "
+          "(KHTML, like Gecko) Mobile/13F69 ===  iOS/9.3.2 Model/iPhone6,1 BundleID/"
+        + bundle_id + " AppVersion/3.19.0 AppBuild/1704281754 cURL/7.47.0";
 }
 
 std::string MobileClientHeader::BundleId()

@@ -41,7 +41,7 @@ public:
     std::vector<ActivityRankRow> rows;
     std::vector<std::string> messages;
     ActivityLookupSummary summary;
-    std::atomic<bool> stopCalled{false};
+    std::atomic<bool> stopCalled { false };
     bool rowsAfterStop = false;
 
 private:
@@ -71,7 +71,7 @@ protected:
 
     static ActivityLookupInput Input(int channel, long long sub, std::vector<std::string> goods, bool all = false)
     {
-        return {channel, sub, std::move(goods), all, false};
+        return { channel, sub, std::move(goods), all, false };
     }
 
     static PlatformSim* s_sim;
@@ -83,17 +83,17 @@ PlatformSim* ActivityRankTest::s_sim = nullptr;
 TEST_F(ActivityRankTest, LoadsChannelsAndSubChannels)
 {
     EXPECT_EQ(ActivityRankFinder::LoadActivityChannels(),
-              (Items{{"名品折扣", 111}, {"新品", 222}, {"爱逛街", 107}, {"9块9特卖", 113}}));
+        (Items { { "名品折扣", 111 }, { "新品", 222 }, { "爱逛街", 107 }, { "9块9特卖", 113 } }));
     struct Case {
         int channel;
         Items items;
         const char* message;
     } cases[] = {
-        {111, {{"大牌清仓", 5001}, {"品牌女装", 5002}}, ""},
-        {113, {{"精选", 31}, {"女装", 32}}, ""},
-        {107, {{"逛街精选", 7001}, {"潮流男装", 7002}}, ""},
-        {222, {}, "新品没有二级分类"},
-        {-1, {}, ""},
+        { 111, { { "大牌清仓", 5001 }, { "品牌女装", 5002 } }, "" },
+        { 113, { { "精选", 31 }, { "女装", 32 } }, "" },
+        { 107, { { "逛街精选", 7001 }, { "潮流男装", 7002 } }, "" },
+        { 222, {}, "新品没有二级分类" },
+        { -1, {}, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -101,7 +101,7 @@ TEST_F(ActivityRankTest, LoadsChannelsAndSubChannels)
         EXPECT_EQ(list.items, c.items);
         EXPECT_EQ(list.message, c.message);
     }
-    s_sim->SetFault("/famous_brand", {SimFaultKind::Http500});
+    s_sim->SetFault("/famous_brand", { SimFaultKind::Http500 });
     EXPECT_TRUE(ActivityRankFinder::LoadActivitySubChannels(111).items.empty());
 }
 
@@ -114,17 +114,17 @@ TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
         const char* date;
         const char* titleStart;
     } cases[] = {
-        {111, 5001, "/v2/subject/5001/goods", "2017-09-25", "名品5001 活动宝贝250"},
-        {222, -1, "/v5/newlist", "无", "新品 活动宝贝250"},
-        {107, 7001, "/subject/7001/sorted_goods", "2017-09-25", "逛街7001 活动宝贝250"},
-        {113, 31, "/penny/goods", "无", "特卖31 活动宝贝250"},
+        { 111, 5001, "/v2/subject/5001/goods", "2017-09-25", "名品5001 活动宝贝250" },
+        { 222, -1, "/v5/newlist", "无", "新品 活动宝贝250" },
+        { 107, 7001, "/subject/7001/sorted_goods", "2017-09-25", "逛街7001 活动宝贝250" },
+        { 113, 31, "/penny/goods", "无", "特卖31 活动宝贝250" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         s_sim->ClearRequests();
         RowSink sink;
-        const ActivityLookupSummary summary =
-            finder.RunActivityLookup(Input(c.channel, c.sub, {sim_activity::kTargetId}), sink);
+        const ActivityLookupSummary summary
+            = finder.RunActivityLookup(Input(c.channel, c.sub, { sim_activity::kTargetId }), sink);
         EXPECT_TRUE(summary.completed);
         ASSERT_EQ(sink.rows.size(), 1u);
         const ActivityRankRow& row = sink.rows[0];
@@ -135,8 +135,8 @@ TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
         EXPECT_EQ(row.picture_url, s_sim->BaseUrl() + "/img/pic/770001.png");
         EXPECT_FALSE(row.price.empty());
         EXPECT_FALSE(row.sales.empty());
-        EXPECT_EQ(sink.hits, std::vector<std::string>{sim_activity::kTargetId}); // one sound
-        EXPECT_EQ(sink.messages, std::vector<std::string>{"完成"});
+        EXPECT_EQ(sink.hits, std::vector<std::string> { sim_activity::kTargetId }); // one sound
+        EXPECT_EQ(sink.messages, std::vector<std::string> { "完成" });
         const auto requests = s_sim->RequestsTo(c.path);
         ASSERT_EQ(requests.size(), 5u); // five pages, whether found early or not
         EXPECT_NE(requests[0].Header("User-Agent").find("BundleID/"), std::string::npos);
@@ -146,8 +146,8 @@ TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
 TEST_F(ActivityRankTest, PositionsStartAgainForEachGoodsId)
 {
     RowSink sink;
-    finder.RunActivityLookup(Input(111, 5002, {sim_activity::kSecondId, sim_activity::kTargetId,
-                                               sim_activity::kShortSnId}), sink);
+    finder.RunActivityLookup(
+        Input(111, 5002, { sim_activity::kSecondId, sim_activity::kTargetId, sim_activity::kShortSnId }), sink);
     ASSERT_EQ(sink.rows.size(), 3u);
     EXPECT_EQ(sink.rows[0].rank, "3");
     EXPECT_EQ(sink.rows[1].rank, "250");
@@ -161,7 +161,7 @@ TEST_F(ActivityRankTest, ListsEveryItemOncePerPass)
     struct Case {
         std::vector<std::string> leftInBox;
         std::size_t rows;
-    } cases[] = {{{}, 1000}, {{sim_activity::kTargetId, "123"}, 3000}};
+    } cases[] = { { {}, 1000 }, { { sim_activity::kTargetId, "123" }, 3000 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         RowSink sink;
@@ -179,16 +179,16 @@ TEST_F(ActivityRankTest, RefusesWithoutSubChannelOrGoods)
         ActivityLookupInput input;
         const char* message;
     } cases[] = {
-        {Input(111, -1, {sim_activity::kTargetId}), "请选择二级分类再查询"},
-        {Input(-1, -1, {sim_activity::kTargetId}), "请选择二级分类再查询"},
-        {Input(107, -1, {}, true), "请选择二级分类再查询"},
-        {Input(111, 5001, {}), "请填写宝贝id"},
+        { Input(111, -1, { sim_activity::kTargetId }), "请选择二级分类再查询" },
+        { Input(-1, -1, { sim_activity::kTargetId }), "请选择二级分类再查询" },
+        { Input(107, -1, {}, true), "请选择二级分类再查询" },
+        { Input(111, 5001, {}), "请填写宝贝id" },
     };
     for (const Case& c : cases) {
         RowSink sink;
         const ActivityLookupSummary summary = finder.RunActivityLookup(c.input, sink);
         EXPECT_FALSE(summary.completed);
-        EXPECT_EQ(sink.messages, std::vector<std::string>{c.message}); // and no "完成"
+        EXPECT_EQ(sink.messages, std::vector<std::string> { c.message }); // and no "完成"
         EXPECT_EQ(sink.finished, 1);
     }
     EXPECT_TRUE(s_sim->Requests().empty());
@@ -196,9 +196,9 @@ TEST_F(ActivityRankTest, RefusesWithoutSubChannelOrGoods)
 
 TEST_F(ActivityRankTest, FailedPagesGiveNoItemsAndTheLookupGoesOn)
 {
-    s_sim->SetFault("/penny/goods", {SimFaultKind::TruncatedJson});
+    s_sim->SetFault("/penny/goods", { SimFaultKind::TruncatedJson });
     RowSink sink;
-    const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, {sim_activity::kTargetId}), sink);
+    const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, { sim_activity::kTargetId }), sink);
     EXPECT_TRUE(summary.completed);
     EXPECT_TRUE(sink.rows.empty());
     EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 5u);
@@ -215,7 +215,7 @@ TEST_F(ActivityRankTest, PublishDates)
 
 TEST_F(ActivityRankTest, StopLeavesNoLaterRows)
 {
-    s_sim->SetFault("/v5/newlist", {SimFaultKind::Slow, 100});
+    s_sim->SetFault("/v5/newlist", { SimFaultKind::Slow, 100 });
     auto sink = std::make_shared<RowSink>();
     finder.Start(Input(222, -1, {}, true), sink);
     while (sink->RowCount() == 0)

@@ -66,7 +66,7 @@ public:
     std::vector<CategoryGoodsResult> goods;
     CategoryLookupSummary summary;
     int finished = 0;
-    std::atomic<bool> stopCalled{false};
+    std::atomic<bool> stopCalled { false };
     bool eventAfterStop = false;
 
 private:
@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         Hosts::Reset();
-        for (const char* key : {"public_api", "mobile_web"})
+        for (const char* key : { "public_api", "mobile_web" })
             Hosts::Override(key, s_sim->BaseUrl());
         s_sim->ClearFaults();
         s_sim->ClearRequests();
