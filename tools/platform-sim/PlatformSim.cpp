@@ -16,8 +16,8 @@ constexpr const char* kAdminPrefix = "/__sim/";
 bool SameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 std::string GarbageBytes()
@@ -40,11 +40,12 @@ std::string SimRequestRecord::Header(const std::string& name) const
 
 int SimRequestRecord::HeaderCount(const std::string& name) const
 {
-    return static_cast<int>(
-        std::count_if(headers.begin(), headers.end(), [&](const auto& header) { return SameName(header.first, name); }));
+    return static_cast<int>(std::count_if(
+        headers.begin(), headers.end(), [&](const auto& header) { return SameName(header.first, name); }));
 }
 
-PlatformSim::PlatformSim(bool registerStandardRoutes) : m_server(std::make_unique<httplib::Server>())
+PlatformSim::PlatformSim(bool registerStandardRoutes)
+    : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(5);
@@ -116,9 +117,8 @@ std::string PlatformSim::BaseUrl() const
 
 SimHandler PlatformSim::Wrap(SimHandler handler)
 {
-    return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-        Dispatch(request, response, handler);
-    };
+    return [this, handler = std::move(handler)](
+               const httplib::Request& request, httplib::Response& response) { Dispatch(request, response, handler); };
 }
 
 void PlatformSim::Get(const std::string& pattern, SimHandler handler)
@@ -195,7 +195,7 @@ void PlatformSim::Record(const httplib::Request& request)
     record.method = request.method;
     record.path = request.path;
     record.target = request.target;
-    record.params = {request.params.begin(), request.params.end()};
+    record.params = { request.params.begin(), request.params.end() };
     for (const auto& [name, value] : request.headers)
         if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
             record.headers.emplace_back(name, value);
@@ -236,8 +236,8 @@ void PlatformSim::Dispatch(const httplib::Request& request, httplib::Response& r
         handler(request, response);
 }
 
-void PlatformSim::PlayFault(const SimFault& fault, const httplib::Request& request, httplib::Response& response,
-                            const SimHandler& handler)
+void PlatformSim::PlayFault(
+    const SimFault& fault, const httplib::Request& request, httplib::Response& response, const SimHandler& handler)
 {
     using std::chrono::milliseconds;
     switch (fault.kind) {
@@ -270,9 +270,9 @@ void PlatformSim::PlayFault(const SimFault& fault, const httplib::Request& reque
         return;
     case SimFaultKind::Http500:
         response.status = 500;
-        response.set_content(fault.body.empty() ? "<html><body><h1>500 Internal Server Error</h1></body></html>"
-                                                : fault.body,
-                             "text/html");
+        response.set_content(
+            fault.body.empty() ? "<html><body><h1>500 Internal Server Error</h1></body></html>" : fault.body,
+            "text/html");
         return;
     case SimFaultKind::Garbage:
         response.set_content(GarbageBytes(), "application/json");
@@ -287,25 +287,25 @@ void PlatformSim::PlayFault(const SimFault& fault, const httplib::Request& reque
     }
     case SimFaultKind::HugeBody: {
         const std::size_t size = fault.size > 0 ? fault.size : (48u << 20);
-        response.set_content_provider(size, "application/octet-stream",
-                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          static const std::string block(64 * 1024, 'x');
-                                          const size_t n = std::min(length, block.size());
-                                          return sink.is_writable() && sink.write(block.data(), n);
-                                      });
+        response.set_content_provider(
+            size, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+                static const std::string block(64 * 1024, 'x');
+                const size_t n = std::min(length, block.size());
+                return sink.is_writable() && sink.write(block.data(), n);
+            });
         return;
     }
     case SimFaultKind::Captcha:
         response.set_content(fault.body.empty() ? R"({"success":false,"error_code":54001,"error_msg":"请输入验证码",)"
                                                   R"("verify_auth_token":"sim-captcha-token"})"
                                                 : fault.body,
-                             "application/json;charset=UTF-8");
+            "application/json;charset=UTF-8");
         return;
     case SimFaultKind::LoginExpired:
         response.set_content(fault.body.empty()
-                                 ? R"({"success":false,"error_code":40001,"error_msg":"会话已过期","result":null})"
-                                 : fault.body,
-                             "application/json;charset=UTF-8");
+                ? R"({"success":false,"error_code":40001,"error_msg":"会话已过期","result":null})"
+                : fault.body,
+            "application/json;charset=UTF-8");
         return;
     }
 }
@@ -319,7 +319,7 @@ void PlatformSim::RegisterAdminRoutes()
             response.status = 400;
             response.set_content("need prefix=/path and kind=slow|stall|timeout|reset|500|garbage|truncated|huge|"
                                  "captcha|expired|none\n",
-                                 "text/plain");
+                "text/plain");
             return;
         }
         SimFault spec;

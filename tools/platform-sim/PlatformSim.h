@@ -89,15 +89,15 @@ private:
     void Dispatch(const httplib::Request& request, httplib::Response& response, const SimHandler& handler);
     void Record(const httplib::Request& request);
     bool FindFault(const std::string& path, SimFault& fault) const;
-    void PlayFault(const SimFault& fault, const httplib::Request& request, httplib::Response& response,
-                   const SimHandler& handler);
+    void PlayFault(
+        const SimFault& fault, const httplib::Request& request, httplib::Response& response, const SimHandler& handler);
     SimHandler Wrap(SimHandler handler);
     void RegisterAdminRoutes();
     bool Listen(int port, const std::string& host);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_running { false };
     int m_port = 0;
     std::string m_host;
 

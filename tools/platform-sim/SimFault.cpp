@@ -10,12 +10,17 @@ struct KindName {
 };
 
 constexpr KindName kNames[] = {
-    {SimFaultKind::None, "none"},          {SimFaultKind::Slow, "slow"},
-    {SimFaultKind::Stall, "stall"},
-    {SimFaultKind::Timeout, "timeout"},    {SimFaultKind::Reset, "reset"},
-    {SimFaultKind::Http500, "500"},        {SimFaultKind::Garbage, "garbage"},
-    {SimFaultKind::TruncatedJson, "truncated"}, {SimFaultKind::HugeBody, "huge"},
-    {SimFaultKind::Captcha, "captcha"},    {SimFaultKind::LoginExpired, "expired"},
+    { SimFaultKind::None, "none" },
+    { SimFaultKind::Slow, "slow" },
+    { SimFaultKind::Stall, "stall" },
+    { SimFaultKind::Timeout, "timeout" },
+    { SimFaultKind::Reset, "reset" },
+    { SimFaultKind::Http500, "500" },
+    { SimFaultKind::Garbage, "garbage" },
+    { SimFaultKind::TruncatedJson, "truncated" },
+    { SimFaultKind::HugeBody, "huge" },
+    { SimFaultKind::Captcha, "captcha" },
+    { SimFaultKind::LoginExpired, "expired" },
 };
 
 } // namespace

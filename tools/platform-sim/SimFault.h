@@ -11,23 +11,23 @@ namespace shangque {
 
 enum class SimFaultKind {
     None,
-    Slow,          // answers normally after delay_ms (default 2000)
-    Stall,         // sends the headers and a few bytes, then goes silent for delay_ms (default 120000)
-    Timeout,       // keeps the client waiting delay_ms (default 120000) and then sends nothing useful
-    Reset,         // sends the headers and drops the connection before the body
-    Http500,       // status 500 with an error page
-    Garbage,       // status 200 with bytes that are neither JSON nor valid UTF-8
+    Slow, // answers normally after delay_ms (default 2000)
+    Stall, // sends the headers and a few bytes, then goes silent for delay_ms (default 120000)
+    Timeout, // keeps the client waiting delay_ms (default 120000) and then sends nothing useful
+    Reset, // sends the headers and drops the connection before the body
+    Http500, // status 500 with an error page
+    Garbage, // status 200 with bytes that are neither JSON nor valid UTF-8
     TruncatedJson, // the normal answer cut in half
-    HugeBody,      // status 200 with `size` bytes (default 48 MiB)
-    Captcha,       // the platform's demand for a captcha (or `body`)
-    LoginExpired,  // the merchant backend's error code 40001 (or `body`)
+    HugeBody, // status 200 with `size` bytes (default 48 MiB)
+    Captcha, // the platform's demand for a captcha (or `body`)
+    LoginExpired, // the merchant backend's error code 40001 (or `body`)
 };
 
 struct SimFault {
     SimFaultKind kind = SimFaultKind::None;
-    int delay_ms = 0;      // 0: the kind's default
-    std::size_t size = 0;  // HugeBody: 0 = default
-    std::string body;      // Captcha, LoginExpired, Http500: replaces the default body when not empty
+    int delay_ms = 0; // 0: the kind's default
+    std::size_t size = 0; // HugeBody: 0 = default
+    std::string body; // Captcha, LoginExpired, Http500: replaces the default body when not empty
 };
 
 // "slow", "stall", "timeout", "reset", "500", "garbage", "truncated", "huge", "captcha", "expired"

@@ -29,11 +29,14 @@ void Echo(const httplib::Request& request, httplib::Response& response)
         headers[name].push_back(value);
     }
     nlohmann::ordered_json echo = {
-        {"method", request.method}, {"path", request.path}, {"target", request.target},
-        {"headers", headers},       {"body", request.body},
+        { "method", request.method },
+        { "path", request.path },
+        { "target", request.target },
+        { "headers", headers },
+        { "body", request.body },
     };
-    response.set_content(echo.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                         "application/json;charset=UTF-8");
+    response.set_content(
+        echo.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), "application/json;charset=UTF-8");
 }
 
 } // namespace
@@ -64,7 +67,7 @@ void RegisterWebRoutes(PlatformSim& sim)
     });
     sim.Get("/shque/shque\\.html", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>",
-                             "text/html;charset=UTF-8");
+            "text/html;charset=UTF-8");
     });
 }
 

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     const bool started = port > 0 ? sim.StartOnPort(port) : sim.Start();
     if (!started) {
         std::fprintf(stderr, "platform-sim: cannot listen on 127.0.0.1%s\n",
-                     port > 0 ? (":" + std::to_string(port)).c_str() : "");
+            port > 0 ? (":" + std::to_string(port)).c_str() : "");
         return 1;
     }
     std::signal(SIGINT, OnSignal);

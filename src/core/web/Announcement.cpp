@@ -1,7 +1,7 @@
 #include "web/Announcement.h"
 
-#include "web/HttpClient.h"
 #include "web/Hosts.h"
+#include "web/HttpClient.h"
 
 namespace shangque {
 

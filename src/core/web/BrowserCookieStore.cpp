@@ -11,8 +11,8 @@ namespace {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -129,11 +129,10 @@ void BrowserCookieStore::Set(const std::string& url, const std::string& name, co
         std::vector<CookieChange> changes;
         {
             std::lock_guard lock(m_mutex);
-            auto it = std::find_if(m_cookies.begin(), m_cookies.end(), [&](const StoredCookie& c) {
-                return c.key == cookie.key && c.name == cookie.name;
-            });
+            auto it = std::find_if(m_cookies.begin(), m_cookies.end(),
+                [&](const StoredCookie& c) { return c.key == cookie.key && c.name == cookie.name; });
             if (it != m_cookies.end()) {
-                changes.push_back({*it, true});
+                changes.push_back({ *it, true });
                 m_cookies.erase(it);
             }
         }
@@ -148,17 +147,17 @@ void BrowserCookieStore::Put(const StoredCookie& cookie)
     {
         std::lock_guard lock(m_mutex);
         auto it = std::find_if(m_cookies.begin(), m_cookies.end(),
-                               [&](const StoredCookie& c) { return c.key == cookie.key && c.name == cookie.name; });
+            [&](const StoredCookie& c) { return c.key == cookie.key && c.name == cookie.name; });
         if (it == m_cookies.end()) {
             m_cookies.push_back(cookie);
-        } else if (it->value == cookie.value && it->http_only == cookie.http_only
-                   && it->host_only == cookie.host_only && it->expires == cookie.expires) {
+        } else if (it->value == cookie.value && it->http_only == cookie.http_only && it->host_only == cookie.host_only
+            && it->expires == cookie.expires) {
             return; // nothing changed: no notification, so a bridge cannot ping-pong
         } else {
             *it = cookie;
         }
     }
-    Notify({{cookie, false}});
+    Notify({ { cookie, false } });
 }
 
 bool BrowserCookieStore::Remove(const std::string& url, const std::string& name)
@@ -169,7 +168,7 @@ bool BrowserCookieStore::Remove(const std::string& url, const std::string& name)
         std::lock_guard lock(m_mutex);
         for (auto it = m_cookies.begin(); it != m_cookies.end();) {
             if (it->name == name && Matches(it->key, host)) {
-                changes.push_back({*it, true});
+                changes.push_back({ *it, true });
                 it = m_cookies.erase(it);
             } else {
                 ++it;
@@ -192,7 +191,7 @@ void BrowserCookieStore::Clear()
     {
         std::lock_guard lock(m_mutex);
         for (auto& cookie : m_cookies)
-            changes.push_back({std::move(cookie), true});
+            changes.push_back({ std::move(cookie), true });
         m_cookies.clear();
     }
     Notify(changes);

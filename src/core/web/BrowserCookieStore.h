@@ -25,7 +25,7 @@ struct StoredCookie {
     std::string name;
     std::string value;
     bool http_only = false;
-    bool host_only = true;   // false when set with a domain attribute
+    bool host_only = true; // false when set with a domain attribute
     std::time_t expires = 0; // 0 = lives until the process ends
 };
 

@@ -1,8 +1,8 @@
 #include "web/CookieJar.h"
 
 #include "util/Text.h"
-#include "web/ByteSplit.h"
 #include "web/BrowserCookieStore.h"
+#include "web/ByteSplit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,16 +22,16 @@ std::string Trim(std::string_view text)
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 std::string WithoutSpaces(std::string text)
@@ -117,9 +117,8 @@ std::string CookieJar::MergeEx(const std::string& oldText, const std::string& ne
         if (item.empty())
             continue;
         const std::string name = NameOf(item);
-        const bool present = std::any_of(list.begin(), list.end(), [&](const std::string& kept) {
-            return NameOf(kept) == name;
-        });
+        const bool present
+            = std::any_of(list.begin(), list.end(), [&](const std::string& kept) { return NameOf(kept) == name; });
         if (!present)
             list.push_back(std::move(item));
     }

@@ -16,7 +16,10 @@ namespace shangque {
 class CookieText {
 public:
     CookieText() = default;
-    explicit CookieText(std::string text) : m_text(std::move(text)) {}
+    explicit CookieText(std::string text)
+        : m_text(std::move(text))
+    {
+    }
     CookieText(const CookieText&) = delete;
     CookieText& operator=(const CookieText&) = delete;
 

@@ -20,7 +20,7 @@ struct TransferState {
     const CurlTransferSpec* spec = nullptr;
     CurlTransferResult* result = nullptr;
     std::size_t activity = 0; // grows whenever bytes move in either direction
-    curl_off_t moved = 0;     // bytes sent and received so far, as last reported
+    curl_off_t moved = 0; // bytes sent and received so far, as last reported
     bool too_large = false;
 };
 
@@ -89,10 +89,9 @@ bool IsSafeValue(const std::string& text)
 bool HasHeader(const CurlTransferSpec& spec, std::string_view name)
 {
     for (const auto& [n, v] : spec.headers) {
-        if (n.size() == name.size()
-            && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
             return true;
     }
     return false;
@@ -171,7 +170,7 @@ CurlTransferResult CurlTransfer::Run(const CurlTransferSpec& spec)
         return result;
     }
     CURL* e = easy.get();
-    TransferState state{&spec, &result};
+    TransferState state { &spec, &result };
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());

@@ -15,20 +15,20 @@ struct HostDefault {
 // The platform's and the services' public hosts. The maker's own hosts (announcement, statistics)
 // are not known and stay empty, so they are not contacted until configured.
 constexpr HostDefault kDefaults[] = {
-    {"search_api", "https://apiv3.yangkeduo.com"},
-    {"public_api", "https://apiv3.yangkeduo.com"},
-    {"old_public_api", "https://api.yangkeduo.com"},
-    {"mobile_web", "https://mobile.yangkeduo.com"},
-    {"merchant", "https://mms.pinduoduo.com"},
-    {"order_list", "https://mms.yangkeduo.com"},
-    {"consumer_web", "https://mobile.yangkeduo.com"},
-    {"announcement", ""},
-    {"statistics", ""},
-    {"parcel_query", "https://sp0.baidu.com/9_Q4sjW91Qh3otqbppnN2DJv"},
-    {"parcel_secure", "https://sp0.baidu.com/9_Q4sjW91Qh3otqbppnN2DJv"},
-    {"parcel_captcha", "https://vcode.baidu.com"},
-    {"parcel_site", "https://www.kuaidi100.com"},
-    {"search_engine_result", "https://www.baidu.com/s?"},
+    { "search_api", "https://apiv3.yangkeduo.com" },
+    { "public_api", "https://apiv3.yangkeduo.com" },
+    { "old_public_api", "https://api.yangkeduo.com" },
+    { "mobile_web", "https://mobile.yangkeduo.com" },
+    { "merchant", "https://mms.pinduoduo.com" },
+    { "order_list", "https://mms.yangkeduo.com" },
+    { "consumer_web", "https://mobile.yangkeduo.com" },
+    { "announcement", "" },
+    { "statistics", "" },
+    { "parcel_query", "https://sp0.baidu.com/9_Q4sjW91Qh3otqbppnN2DJv" },
+    { "parcel_secure", "https://sp0.baidu.com/9_Q4sjW91Qh3otqbppnN2DJv" },
+    { "parcel_captcha", "https://vcode.baidu.com" },
+    { "parcel_site", "https://www.kuaidi100.com" },
+    { "search_engine_result", "https://www.baidu.com/s?" },
 };
 
 struct HostTable {

@@ -29,8 +29,8 @@ std::string Trim(std::string_view text)
 bool StartsWithNoCase(std::string_view text, std::string_view head)
 {
     return text.size() >= head.size() && std::equal(head.begin(), head.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -85,7 +85,7 @@ std::string FetchWithCookies(HttpRequest& request, bool useStore)
 {
     std::string method = request.method;
     std::transform(method.begin(), method.end(), method.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (method.empty())
         method = "GET";
     request.method = method;
@@ -210,7 +210,7 @@ std::string HttpClient::FetchAnsi(HttpRequest& request)
 
 std::string HttpClient::FetchEx(HttpRequest& request)
 {
-    static const char* const kMethods[] = {"GET", "POST", "HEAD"};
+    static const char* const kMethods[] = { "GET", "POST", "HEAD" };
     const int code = request.method_code >= 0 && request.method_code <= 2 ? request.method_code : 0;
     CurlTransferSpec spec = BaseSpec(request, kMethods[code]);
 
@@ -237,7 +237,7 @@ std::string HttpClient::FetchEx(HttpRequest& request)
     CurlTransferResult result = CurlTransfer::Run(spec);
     std::string body = std::move(result.body);
     TakeResult(request, result);
-    request.response_headers = ReplaceMany(request.response_headers, {{"Set-Cookie", "Set-Cookie"}});
+    request.response_headers = ReplaceMany(request.response_headers, { { "Set-Cookie", "Set-Cookie" } });
 
     std::string cookies;
     for (const auto& line : SplitBytes(request.response_headers, "\r\n"))

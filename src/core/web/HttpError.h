@@ -10,19 +10,19 @@ namespace shangque {
 enum class HttpErrorKind {
     None,
     InvalidRequest, // malformed URL, unsupported scheme, unusable header or no request handle
-    Resolve,        // host name (or proxy name) not resolved
-    Connect,        // connection refused or unreachable
-    Tls,            // TLS handshake or certificate verification failed
-    Timeout,        // no progress within the time-out
-    Aborted,        // the calling job asked to stop
-    TooLarge,       // the body exceeded the request's size limit
-    Transport,      // any other transfer failure (reset, truncated answer, empty reply)
-    HttpStatus,     // the server answered with status 400 or above
+    Resolve, // host name (or proxy name) not resolved
+    Connect, // connection refused or unreachable
+    Tls, // TLS handshake or certificate verification failed
+    Timeout, // no progress within the time-out
+    Aborted, // the calling job asked to stop
+    TooLarge, // the body exceeded the request's size limit
+    Transport, // any other transfer failure (reset, truncated answer, empty reply)
+    HttpStatus, // the server answered with status 400 or above
 };
 
 struct HttpError {
     HttpErrorKind kind = HttpErrorKind::None;
-    int status = 0;      // HTTP status of the answer, 0 when none arrived
+    int status = 0; // HTTP status of the answer, 0 when none arrived
     std::string message; // short English description for logs and message boxes; never holds secrets
 
     bool ok() const { return kind == HttpErrorKind::None; }

@@ -16,7 +16,7 @@ class ProxySettings {
 public:
     static ProxyConfig Get();
     static void Set(const ProxyConfig& config);
-    static void Clear() { Set(ProxyConfig{}); }
+    static void Clear() { Set(ProxyConfig {}); }
 };
 
 } // namespace shangque
