@@ -222,16 +222,27 @@ std::string HttpClient::FetchEx(HttpRequest& request)
         spec.proxy_password = request.proxy_password;
     }
 
-    request.headers = CompleteHeaders(request.headers, request.url);
+    const std::string given = request.headers;
+    request.headers = CompleteHeaders(given, request.url);
     HeaderList headers;
     if (!request.cookies.empty())
         SetHeader(headers, "Cookie", " " + request.cookies);
-    for (const auto& line : SplitBytes(request.headers, "\r\n")) {
-        const auto colon = line.find(':');
-        if (Trim(line).empty() || colon == std::string::npos)
-            continue;
-        SetHeader(headers, Trim(line.substr(0, colon)), " " + Trim(line.substr(colon + 1)));
-    }
+    // The caller's lines first; a default line never displaces a caller's line whose name is written
+    // in another letter case.
+    auto send = [&headers](const std::string& text, bool onlyWhenMissing) {
+        for (const auto& line : SplitBytes(text, "\r\n")) {
+            const auto colon = line.find(':');
+            if (Trim(line).empty() || colon == std::string::npos)
+                continue;
+            const std::string name = Trim(line.substr(0, colon));
+            const bool present = std::any_of(headers.begin(), headers.end(),
+                                             [&](const auto& header) { return SameName(header.first, name); });
+            if (!onlyWhenMissing || !present)
+                SetHeader(headers, name, " " + Trim(line.substr(colon + 1)));
+        }
+    };
+    send(given, false);
+    send(request.headers.substr(given.empty() ? 0 : given.size()), true);
     spec.headers = std::move(headers);
 
     CurlTransferResult result = CurlTransfer::Run(spec);
