@@ -3,6 +3,7 @@
 #include "extract/RegexMatcher.h"
 #include "jobs/Delay.h"
 #include "ranking/GoodsSummary.h"
+#include "ranking/SearchPaidFlags.h"
 #include "store/KeywordHistory.h"
 #include "util/Encoding.h"
 #include "util/TimeText.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-
-#include <nlohmann/json.hpp>
 
 namespace shangque {
 
@@ -42,85 +41,6 @@ void CollectGroups(RegexMatcher& matcher, const char* pattern, std::string_view 
     }
 }
 
-
-// One pass over a search page's JSON that tells whether it is a JSON value other than null and reads the
-// paid flag of each element of the root's "items" array: paid when its member "ad" is present and neither
-// null nor an empty text (what the text of "items[j].ad" being non-empty means). Builds no document, which
-// makes it several times cheaper than parsing the page into one.
-class PaidFlagReader : public nlohmann::json_sax<nlohmann::json> {
-public:
-    explicit PaidFlagReader(std::vector<bool>& flags) : m_flags(flags) {}
-
-    bool null() override { return Value(Kind::Null, false); }
-    bool boolean(bool) override { return Value(Kind::Scalar, true); }
-    bool number_integer(number_integer_t) override { return Value(Kind::Scalar, true); }
-    bool number_unsigned(number_unsigned_t) override { return Value(Kind::Scalar, true); }
-    bool number_float(number_float_t, const string_t&) override { return Value(Kind::Scalar, true); }
-    bool string(string_t& text) override { return Value(Kind::Scalar, !text.empty()); }
-    bool binary(binary_t&) override { return Value(Kind::Scalar, true); }
-    bool start_object(std::size_t) override
-    {
-        Value(Kind::Object, true);
-        ++m_depth;
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        Value(Kind::Array, true);
-        ++m_depth;
-        return true;
-    }
-    bool end_object() override { return End(); }
-    bool end_array() override { return End(); }
-    bool key(string_t& name) override
-    {
-        if (m_depth == 1)
-            m_rootKey = name;
-        else if (m_itemsDepth > 0 && m_depth == m_itemsDepth + 1)
-            m_itemKey = name;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-    bool RootIsNull() const { return m_rootNull; }
-
-private:
-    enum class Kind { Null, Scalar, Object, Array };
-
-    bool Value(Kind kind, bool nonEmpty)
-    {
-        if (m_depth == 0) {
-            m_rootNull = kind == Kind::Null;
-            m_rootObject = kind == Kind::Object;
-        } else if (m_depth == 1 && m_rootObject && m_rootKey == "items") {
-            m_flags.clear(); // a repeated member counts as its last value
-            m_itemsDepth = kind == Kind::Array ? 2 : 0;
-        } else if (m_itemsDepth > 0 && m_depth == m_itemsDepth) {
-            m_flags.push_back(false);
-            m_itemIsObject = kind == Kind::Object;
-            m_itemKey.clear();
-        } else if (m_itemsDepth > 0 && m_depth == m_itemsDepth + 1 && m_itemIsObject && m_itemKey == "ad") {
-            m_flags.back() = nonEmpty;
-        }
-        return true;
-    }
-    bool End()
-    {
-        --m_depth;
-        if (m_itemsDepth > 0 && m_depth == m_itemsDepth - 1)
-            m_itemsDepth = 0;
-        return true;
-    }
-
-    std::vector<bool>& m_flags;
-    int m_depth = 0;
-    int m_itemsDepth = 0; // depth inside the items array, 0 when not in it
-    bool m_rootNull = false;
-    bool m_rootObject = false;
-    bool m_itemIsObject = false;
-    std::string m_rootKey;
-    std::string m_itemKey;
-};
 
 } // namespace
 
@@ -397,10 +317,7 @@ SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int
 SearchItem KeywordRankFinder::ParseSearchPage(std::string_view text, bool* isJson)
 {
     SearchItem items;
-    PaidFlagReader reader(items.paid);
-    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && !reader.RootIsNull();
-    if (!parsed)
-        items.paid.clear(); // no flags when the text is not JSON
+    const bool parsed = ReadSearchPaidFlags(text, items.paid);
     if (isJson)
         *isJson = parsed;
     RegexMatcher matcher;
