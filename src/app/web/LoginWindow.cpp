@@ -50,8 +50,11 @@ LoginWindow::LoginWindow(AppContext& context, QWidget* owner) : QWidget(owner, Q
     resize(937, 539);
     BuildControls();
 
-    // Opening: a captcha, the saved boxes (the password from the secret store only), then the browser
-    // when the window is first shown.
+    // Opening: the merchant cookies of the store are expired first, so the browser starts without a login
+    // (done before the captcha request, which would otherwise write them back when it ends); then a captcha,
+    // the saved boxes (the password from the secret store only), and the browser when the window is shown.
+    if (const std::string site = MerchantSite(); !site.empty())
+        CookieJar::ClearBrowserCookies(site + "/userinfo");
     LoadCaptcha();
     SettingsBinding::RestoreWindow(this, false, m_context.settingsPath);
     PasswordKeychain().Read(QString::fromUtf8(kPasswordKey), this, [this](const QString& password) {
@@ -154,11 +157,6 @@ void LoginWindow::showEvent(QShowEvent* event)
 
 void LoginWindow::OpenBrowser()
 {
-    const std::string site = MerchantSite();
-    // The browser starts without a login: the merchant cookies of the store are expired first.
-    if (!site.empty())
-        CookieJar::ClearBrowserCookies(site + "/userinfo");
-
     // Off the record: the page keeps nothing on disk; its cookies live in the process's store.
     m_profile = new QWebEngineProfile();
     new WebCookieBridge(m_profile->cookieStore(), BrowserCookieStore::Instance(), m_profile);

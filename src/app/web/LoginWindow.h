@@ -2,8 +2,8 @@
 // The window "登录拼多多" (937×539, not modal, owned by the main window) with the two ways into the
 // merchant backend: on the left the merchant site in an embedded browser, whose cookies are bridged to
 // the process's cookie store ("获取权限并关闭" takes that login over); on the right account, password and
-// picture captcha ("登录"). Opening it loads a captcha, restores its boxes (the password from the system's
-// secret store), expires the merchant cookies of the store and shows the merchant site; closing it saves
+// picture captcha ("登录"). Opening it expires the merchant cookies of the store, loads a captcha, restores
+// its boxes (the password from the system's secret store) and shows the merchant site; closing it saves
 // the boxes. It deletes itself when closed. Open it through LoginLabels::OpenLoginWindow().
 #include "jobs/Job.h"
 
