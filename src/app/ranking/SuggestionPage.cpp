@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -66,10 +67,22 @@ public:
             page, [page, generation, text] { page->OnFinished(generation, text); }, Qt::QueuedConnection);
     }
 
-    std::vector<LongTailRow> Take()
+    // Up to `limit` of the rows not shown yet, oldest first; `more` tells whether rows are left.
+    std::vector<LongTailRow> Take(std::size_t limit, bool& more)
     {
         std::lock_guard lock(m_mutex);
-        return std::exchange(m_pending, {});
+        more = m_pending.size() > limit;
+        if (!more)
+            return std::exchange(m_pending, {});
+        std::vector<LongTailRow> rows(
+            std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.begin() + limit));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + limit);
+        return rows;
+    }
+    void Discard()
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.clear();
     }
 
 private:
@@ -193,20 +206,27 @@ void SuggestionPage::StopMining()
 
 void SuggestionPage::FlushRows(std::uint64_t generation)
 {
-    if (m_generation.IsCurrent(generation))
-        TakePendingRows();
+    if (!m_generation.IsCurrent(generation))
+        return;
+    // A batch at a time, so that a fast run never holds the UI thread for long; the rest comes next.
+    if (TakePendingRows(kRowsPerBatch))
+        QMetaObject::invokeMethod(
+            this, [this, generation] { FlushRows(generation); }, Qt::QueuedConnection);
 }
 
-void SuggestionPage::TakePendingRows()
+bool SuggestionPage::TakePendingRows(std::size_t limit)
 {
     if (!m_relay)
-        return;
-    const std::vector<LongTailRow> rows = m_relay->Take();
+        return false;
+    bool more = false;
+    const std::vector<LongTailRow> rows = m_relay->Take(limit, more);
     if (rows.empty())
-        return;
+        return more;
     // Rows land in the empty rows the run made room for; should one not fit (the table was emptied
     // meanwhile), the table grows to take it rather than lose it.
-    const int lastIndex = rows.back().number - 1;
+    int lastIndex = 0;
+    for (const LongTailRow& row : rows)
+        lastIndex = std::max(lastIndex, row.number - 1);
     if (lastIndex >= m_table->RowCount())
         SetTableRows(lastIndex + 2);
     m_table->setUpdatesEnabled(false);
@@ -216,6 +236,7 @@ void SuggestionPage::TakePendingRows()
             m_table->SetText(row.number - 1, column, QString::fromStdString(cells[column]));
     }
     m_table->setUpdatesEnabled(true);
+    return more;
 }
 
 void SuggestionPage::OnFinished(std::uint64_t generation, const QString& message)
@@ -251,7 +272,7 @@ void SuggestionPage::ClearTable()
     // Rows of a running run that are not shown yet belong to the emptied table; later ones start at 1.
     m_miner->Clear([this] {
         if (m_relay)
-            m_relay->Take();
+            m_relay->Discard();
     });
     m_table->Clear();
 }

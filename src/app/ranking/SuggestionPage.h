@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -47,12 +48,14 @@ public slots:
 
 private:
     class Relay;
+    static constexpr std::size_t kRowsPerBatch = 300;
 
     void BuildControls();
     void ShowTableMenu(const QPoint& position);
     void FlushRows(std::uint64_t generation);
     void OnFinished(std::uint64_t generation, const QString& message);
-    void TakePendingRows();
+    // Shows up to `limit` rows that arrived; true when more are waiting.
+    bool TakePendingRows(std::size_t limit = SIZE_MAX);
     void SetTableRows(int rows);
     int TrimmedRows(int margin) const;
     void SetIdle();
