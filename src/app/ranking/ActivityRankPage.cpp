@@ -137,7 +137,6 @@ void ActivityRankPage::BuildControls()
         captions << Q(caption);
     m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 90, 70 });
     m_grid->SetRowHeight(64);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));
@@ -183,17 +182,11 @@ void ActivityRankPage::BuildControls()
     connect(m_listAll, &QCheckBox::toggled, m_goodsIds, [this](bool on) { m_goodsIds->setEnabled(!on); });
     connect(m_queryButton, &QPushButton::clicked, this, &ActivityRankPage::StartLookup);
     connect(m_stopButton, &QPushButton::clicked, this, &ActivityRankPage::StopLookup);
-    m_menu = new QMenu(this);
+    m_menu = m_grid->contextMenu(); // opens on a right click on the grid
     m_menu->addAction(QStringLiteral("复制id"), this, &ActivityRankPage::CopyGoodsId);
     m_menu->addAction(QStringLiteral("打开连接"), this, &ActivityRankPage::OpenGoodsPage);
     m_menu->addAction(QStringLiteral("复制到Excel表格"), this, &ActivityRankPage::CopyToExcel);
     m_menu->addAction(QStringLiteral("清空"), this, &ActivityRankPage::ClearGrid);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, &ActivityRankPage::ShowGridMenu);
-}
-
-void ActivityRankPage::ShowGridMenu(const QPoint& position)
-{
-    m_menu->exec(m_grid->viewport()->mapToGlobal(position));
 }
 
 // ---- the channel boxes -------------------------------------------------------------------------------

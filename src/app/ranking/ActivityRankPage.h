@@ -68,7 +68,6 @@ private:
     class Relay;
 
     void BuildControls();
-    void ShowGridMenu(const QPoint& position);
     void LoadChannels();
     void LoadSubChannels();
     void Flush(std::uint64_t generation);

@@ -177,7 +177,6 @@ void CategoryRankPage::BuildControls()
         captions << Q(caption);
     m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 60, 70, 70, 70 });
     m_grid->SetRowHeight(64);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));
@@ -234,18 +233,12 @@ void CategoryRankPage::BuildControls()
     connect(m_queryButton, &QPushButton::clicked, this, &CategoryRankPage::StartLookup);
     connect(m_stopButton, &QPushButton::clicked, this, &CategoryRankPage::StopLookup);
     connect(history, &QPushButton::clicked, this, &CategoryRankPage::OpenHistory);
-    m_menu = new QMenu(this);
+    m_menu = m_grid->contextMenu(); // opens on a right click on the grid
     m_menu->addAction(QStringLiteral("复制id"), this, &CategoryRankPage::CopyGoodsId);
     m_menu->addAction(QStringLiteral("打开连接"), this, &CategoryRankPage::OpenGoodsPage);
     m_menu->addAction(QStringLiteral("清空"), this, &CategoryRankPage::ClearGrid);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("复制到Excel表格"), this, &CategoryRankPage::CopyToExcel);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, &CategoryRankPage::ShowGridMenu);
-}
-
-void CategoryRankPage::ShowGridMenu(const QPoint& position)
-{
-    m_menu->exec(m_grid->viewport()->mapToGlobal(position));
 }
 
 // ---- the category boxes -----------------------------------------------------------------------------

@@ -77,7 +77,6 @@ private:
     class Relay;
 
     void BuildControls();
-    void ShowGridMenu(const QPoint& position);
     void LoadLevel(int level);
     void RunTimedCycle();
     void Launch(bool silent);
