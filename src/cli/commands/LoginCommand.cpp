@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <istream>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,30 @@ bool ReadLine(std::istream& in, std::string& line)
         line.pop_back();
     return true;
 }
+
+// Keeps a typed password off the screen while it is read from a terminal.
+class EchoOff {
+public:
+    explicit EchoOff(bool active)
+    {
+        if (active && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            m_active = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        }
+    }
+    ~EchoOff()
+    {
+        if (m_active)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
 
 // The picture's file type from its first bytes, for a file name that image viewers understand.
 std::string PictureSuffix(const std::string& picture)
@@ -129,7 +155,12 @@ SHANGQUE_CLI_COMMAND(RunLogin, "login", "log in to the merchant backend; keeps t
     std::string password;
     std::string code;
     ctx.Message("password:");
-    if (!ReadLine(ctx.in(), password)) {
+    bool gotPassword = false;
+    {
+        EchoOff quiet(&ctx.in() == &std::cin);
+        gotPassword = ReadLine(ctx.in(), password);
+    }
+    if (!gotPassword) {
         ctx.Message("no password on standard input");
         return 2;
     }
