@@ -70,6 +70,8 @@ LoginWindow::~LoginWindow()
     m_loginJob.Stop();
     m_captchaJob.Join();
     m_loginJob.Join();
+    // Destroyed without being closed (the program ends with the window open): the boxes are kept all the same.
+    SaveBoxes();
     // The page must go before its profile.
     delete m_browser;
     m_browser = nullptr;
@@ -171,12 +173,17 @@ void LoginWindow::OpenBrowser()
 
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_saved) {
-        m_saved = true;
-        SettingsBinding::SaveWindow(this, false, {}, m_context.settingsPath);
-        PasswordKeychain().Write(QString::fromUtf8(kPasswordKey), m_password->text());
-    }
+    SaveBoxes();
     QWidget::closeEvent(event);
+}
+
+void LoginWindow::SaveBoxes()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    SettingsBinding::SaveWindow(this, false, {}, m_context.settingsPath);
+    PasswordKeychain().Write(QString::fromUtf8(kPasswordKey), m_password->text());
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)

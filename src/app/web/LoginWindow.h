@@ -58,6 +58,8 @@ private:
     void BuildControls();
     void OpenBrowser();
     void SetBusy(bool busy);
+    // Saves the boxes once: account and captcha to the settings file, the password to the secret store.
+    void SaveBoxes();
     // Hands a job's result to `done` on the UI thread, unless the window or the run is gone by then.
     template <typename Result, typename Done> void Deliver(Job& job, std::uint64_t generation, Result result, Done done);
 
