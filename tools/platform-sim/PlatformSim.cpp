@@ -3,6 +3,8 @@
 #include "SimRoutes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 
 namespace shangque {
@@ -48,7 +50,8 @@ PlatformSim::PlatformSim(bool registerStandardRoutes)
     : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_keep_alive_max_count(1000);
-    m_server->set_keep_alive_timeout(5);
+    // Short idle time-out: a stop waits for idle kept-alive connections to time out.
+    m_server->set_keep_alive_timeout(1);
     m_server->set_tcp_nodelay(true); // answers go out at once on kept-alive connections
     // Kept-alive connections and slow or time-out faults each hold a server thread: keep plenty.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -93,6 +96,10 @@ bool PlatformSim::Listen(int fixedPort, const std::string& host)
     m_port = port;
     m_running = true;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop before the server loop runs would be lost (the server ignores it) and the join would
+    // hang: wait until it is listening.
+    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
