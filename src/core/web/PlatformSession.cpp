@@ -2,6 +2,7 @@
 
 #include "util/Encoding.h"
 #include "util/Text.h"
+#include "jobs/BusyFlag.h"
 #include "web/CookieJar.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
@@ -51,24 +52,6 @@ std::string ShopNameOf(const std::string& body)
 {
     return TextBetween(UnescapeUnicode(body), "\"mall_name\":\"", "\"");
 }
-
-// Clears a busy flag when the operation ends, however it ends.
-class BusyGuard {
-public:
-    explicit BusyGuard(std::atomic_flag& flag) : m_flag(flag), m_taken(!flag.test_and_set()) {}
-    ~BusyGuard()
-    {
-        if (m_taken)
-            m_flag.clear();
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-    bool taken() const { return m_taken; }
-
-private:
-    std::atomic_flag& m_flag;
-    bool m_taken;
-};
 
 } // namespace
 
@@ -185,7 +168,7 @@ SessionResult PlatformSession::PasswordLogin(const std::string& account, const s
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.taken()) {
+    if (!busy.Acquired()) {
         result.message = kBusyMessage;
         return result;
     }
@@ -238,7 +221,7 @@ SessionResult PlatformSession::TakeBrowserLogin(std::stop_token stop)
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.taken()) {
+    if (!busy.Acquired()) {
         result.message = kBusyMessage;
         return result;
     }
@@ -330,7 +313,7 @@ HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
     unsigned generation = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (!busy.taken() || !m_loggedIn)
+        if (!busy.Acquired() || !m_loggedIn)
             return HeartbeatOutcome::Skipped;
         generation = m_generation;
     }

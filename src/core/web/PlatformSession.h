@@ -15,6 +15,7 @@
 //   session.PasswordLogin(account, password, code); // labels, shop name, message, period 440000 ms
 //   session.Heartbeat();                            // each tick; error code 40001 logs out
 //   HttpRequest req{.url = ...}; req.cookies = session.CookieText(); ... session.StoreCookieText(req.cookies);
+#include "jobs/BusyFlag.h"
 #include "web/CookieText.h"
 
 #include <atomic>
@@ -134,8 +135,8 @@ private:
     unsigned m_generation = 0; // one more at every login and logout, so a late heartbeat answer is ignored
 
     shangque::CookieText m_cookies;
-    std::atomic_flag m_loginBusy;     // one login at a time
-    std::atomic_flag m_heartbeatBusy; // ticks never overlap
+    BusyFlag m_loginBusy;     // one login at a time
+    BusyFlag m_heartbeatBusy; // ticks never overlap
 
     mutable std::recursive_mutex m_listenerMutex;
     std::vector<SessionListener*> m_listeners;
