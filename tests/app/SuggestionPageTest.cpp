@@ -24,6 +24,14 @@
 namespace shangque::test {
 namespace {
 
+SimFault Fault(SimFaultKind kind, int delayMs = 0)
+{
+    SimFault fault;
+    fault.kind = kind;
+    fault.delay_ms = delayMs;
+    return fault;
+}
+
 bool WaitUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer clock;
@@ -115,7 +123,7 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
 
 TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
 {
-    s_sim->SetFault("/search_suggest", { SimFaultKind::Slow, 40 }); // every answer takes 40 ms
+    s_sim->SetFault("/search_suggest", Fault(SimFaultKind::Slow, 40)); // every answer takes 40 ms
     SuggestionPage page(m_context);
     page.rootWordsBox()->setPlainText(QStringLiteral("女鞋\r\n男鞋"));
     page.mineButton()->click();

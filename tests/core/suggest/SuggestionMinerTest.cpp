@@ -44,6 +44,14 @@ private:
     std::mutex m_mutex;
 };
 
+SimFault Fault(SimFaultKind kind, int delayMs = 0)
+{
+    SimFault fault;
+    fault.kind = kind;
+    fault.delay_ms = delayMs;
+    return fault;
+}
+
 bool WaitFor(const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -217,7 +225,7 @@ TEST_F(SuggestionMinerTest, GoodsTotalIsEmptyWhenTheAnswerIsNotJson)
 {
     EXPECT_EQ(SuggestionMiner::FetchGoodsTotal(m_sim.BaseUrl(), "女鞋"), "600");
     EXPECT_EQ(SuggestionMiner::FetchGoodsTotal(m_sim.BaseUrl(), "坏鞋"), "");
-    m_sim.SetFault("/search", { SimFaultKind::Http500 });
+    m_sim.SetFault("/search", Fault(SimFaultKind::Http500));
     EXPECT_EQ(SuggestionMiner::FetchGoodsTotal(m_sim.BaseUrl(), "女鞋"), "");
 }
 
@@ -225,7 +233,8 @@ TEST_F(SuggestionMinerTest, FailedOrEmptyAnswersAddNoRows)
 {
     // An error page, a dropped connection, an answer that never comes (every double-quoted string of an
     // answer counts, so a garbage body with quote bytes in it would add rows).
-    const SimFault faults[] = { { SimFaultKind::Http500 }, { SimFaultKind::Reset }, { SimFaultKind::Timeout, 100 } };
+    const SimFault faults[]
+        = { Fault(SimFaultKind::Http500), Fault(SimFaultKind::Reset), Fault(SimFaultKind::Timeout, 100) };
     for (const SimFault& fault : faults) {
         m_sim.SetFault("/search_suggest", fault);
         Mined sink = Mine({ "女鞋", "男鞋" });
@@ -289,7 +298,7 @@ TEST_F(SuggestionMinerTest, StopOfAWorkerRunAbortsTheRequestInFlight)
     auto sink = std::make_shared<CollectingSink>();
     sink->onRow = [this](const LongTailRow& row) {
         if (row.number == 10)
-            m_sim.SetFault("/search_suggest", { SimFaultKind::Slow, 60000 }); // level 2 hangs
+            m_sim.SetFault("/search_suggest", Fault(SimFaultKind::Slow, 60000)); // level 2 hangs
     };
     ASSERT_TRUE(m_miner.Start({ { "女鞋" }, false }, sink));
     EXPECT_FALSE(m_miner.Start({ { "男鞋" }, false }, sink)); // one run at a time
