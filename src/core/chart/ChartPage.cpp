@@ -1,5 +1,7 @@
 #include "chart/ChartPage.h"
 
+#include "util/AtomicFile.h"
+
 #include "chart/ChartFragment.h"
 #include "chart/ChartTemplate.h"
 #include "store/DataFolder.h"
@@ -63,24 +65,7 @@ bool WriteChartPageFile(const std::filesystem::path& file, const std::string& pa
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.string() + ".new-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(file, bytes);
 }
 
 } // namespace shangque

@@ -1,5 +1,7 @@
 #include "store/SettingsFile.h"
 
+#include "util/AtomicFile.h"
+
 #include "store/DataFolder.h"
 #include "util/GbkCodec.h"
 
@@ -53,37 +55,6 @@ std::string OneLine(std::string text)
     return text;
 }
 
-// Writes bytes to a temporary file beside `file`, flushes it to disk and renames it over `file`.
-bool ReplaceFile(const fs::path& file, const std::string& bytes)
-{
-    if (!DataFolder::EnsureParentOf(file))
-        return false;
-    fs::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temp, file, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        fs::remove(temp, ec);
-    return ok;
-}
 
 } // namespace
 
@@ -251,7 +222,7 @@ std::vector<std::string> SettingsFile::Sections() const
 
 bool SettingsFile::Save() const
 {
-    return ReplaceFile(m_path, Utf8ToGbk(ToText()));
+    return DataFolder::EnsureParentOf(m_path) && ReplaceFileContents(m_path, Utf8ToGbk(ToText()));
 }
 
 } // namespace shangque

@@ -1,5 +1,6 @@
 #include "table/XlsExport.h"
 
+#include "util/AtomicFile.h"
 #include "util/GbkCodec.h"
 
 #include <cerrno>
@@ -12,35 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes bytes to a temporary file beside `file` and renames it over `file`; on failure nothing of the
-// new text is left behind and an old file of that name is untouched.
-bool ReplaceFile(const fs::path& file, const std::string& bytes)
-{
-    fs::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temp, file, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        fs::remove(temp, ec);
-    return ok;
-}
 
 void AddCell(std::string& out, const char* tag, const std::string& text)
 {
@@ -99,7 +71,7 @@ bool ExportListToXls(const ListTable& table, const fs::path& file, bool with_hea
     const std::string text = XlsTableText(table, with_header);
     if (text.empty())
         return false;
-    return ReplaceFile(file, Utf8ToGbk(text));
+    return ReplaceFileContents(file, Utf8ToGbk(text));
 }
 
 } // namespace shangque

@@ -1,5 +1,7 @@
 #include "web/PlatformSessionFile.h"
 
+#include "util/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,21 +21,6 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -69,21 +56,9 @@ bool PlatformSessionFile::Save(const std::string& path, const std::string& cooki
         error = "no cookies file given (--cookies-file FILE)";
         return false;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot write the cookies file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // The mode of open() is filtered by the umask; owner-only is what we want whatever it is.
-    ::fchmod(fd, 0600);
-    const bool written = WriteAll(fd, Trimmed(cookies) + "\n") && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write the cookies file " + path + ": " + std::strerror(written ? errno : savedErrno);
-        ::unlink(temp.c_str());
+    std::string reason;
+    if (!ReplaceFileContents(path, Trimmed(cookies) + "\n", 0600, &reason)) {
+        error = "cannot write the cookies file " + path + ": " + reason;
         return false;
     }
     return true;
