@@ -4,6 +4,7 @@
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
+#include "frame/UiEventQueue.h"
 #include "ranking/ActivityAlertSound.h"
 #include "ranking/ActivityRankFinder.h"
 #include "ranking/CategoryComboBox.h"
@@ -51,8 +52,7 @@ public:
     };
 
     Relay(ActivityRankPage* page, std::uint64_t generation)
-        : m_page(page)
-        , m_generation(generation)
+        : m_queue(page, [page, generation] { page->Flush(generation); })
     {
     }
 
@@ -61,33 +61,12 @@ public:
     void Message(const std::string& text) override { Post({ Event::Message, {}, text }); }
     void Finished(const ActivityLookupSummary&) override { Post({ Event::Finished }); }
 
-    std::vector<Event> Take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_pending, {});
-    }
+    std::vector<Event> Take() { return m_queue.Take(); }
 
 private:
-    void Post(Event event)
-    {
-        bool first = false;
-        {
-            std::lock_guard lock(m_mutex);
-            first = m_pending.empty();
-            m_pending.push_back(std::move(event));
-        }
-        if (first) {
-            ActivityRankPage* page = m_page;
-            const std::uint64_t generation = m_generation;
-            QMetaObject::invokeMethod(
-                page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
-        }
-    }
+    void Post(Event event) { m_queue.Post(std::move(event)); }
 
-    ActivityRankPage* m_page;
-    const std::uint64_t m_generation;
-    std::mutex m_mutex;
-    std::vector<Event> m_pending;
+    UiEventQueue<Event> m_queue;
 };
 
 ActivityRankPage::ActivityRankPage(AppContext& context, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
+#include "frame/UiEventQueue.h"
 #include "ranking/CategoryComboBox.h"
 #include "ranking/CategoryHistoryWindow.h"
 #include "ranking/CategoryRankFinder.h"
@@ -73,8 +74,7 @@ public:
     };
 
     Relay(CategoryRankPage* page, std::uint64_t generation)
-        : m_page(page)
-        , m_generation(generation)
+        : m_queue(page, [page, generation] { page->Flush(generation); })
     {
     }
 
@@ -89,35 +89,14 @@ public:
     }
     void Finished(const CategoryLookupSummary&) override { Post({ Event::Finished }); }
 
-    std::vector<Event> Take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_pending, {});
-    }
+    std::vector<Event> Take() { return m_queue.Take(); }
 
     std::map<int, int> rowOfKey; // UI thread: the grid row of each row key
 
 private:
-    void Post(Event event)
-    {
-        bool first = false;
-        {
-            std::lock_guard lock(m_mutex);
-            first = m_pending.empty();
-            m_pending.push_back(std::move(event));
-        }
-        if (first) {
-            CategoryRankPage* page = m_page;
-            const std::uint64_t generation = m_generation;
-            QMetaObject::invokeMethod(
-                page, [page, generation] { page->Flush(generation); }, Qt::QueuedConnection);
-        }
-    }
+    void Post(Event event) { m_queue.Post(std::move(event)); }
 
-    CategoryRankPage* m_page;
-    const std::uint64_t m_generation;
-    std::mutex m_mutex;
-    std::vector<Event> m_pending;
+    UiEventQueue<Event> m_queue;
 };
 
 CategoryRankPage::CategoryRankPage(AppContext& context, QWidget* parent)
