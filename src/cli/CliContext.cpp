@@ -6,6 +6,15 @@
 
 namespace shangque {
 
+int CliContext::RunFailed(const std::vector<std::string>& messages, const std::string& detail) const
+{
+    for (const std::string& message : messages)
+        Message(message);
+    if (!detail.empty())
+        Message(detail);
+    return 1;
+}
+
 void CliContext::Message(const std::string& text) const
 {
     std::string line = text;

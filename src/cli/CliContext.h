@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace shangque {
 
@@ -24,6 +25,8 @@ public:
 
     // One message line on standard error; line breaks inside the text become spaces.
     void Message(const std::string& text) const;
+    // Prints each message, then `detail` when not empty; returns 1 for `return ctx.RunFailed(...)`.
+    int RunFailed(const std::vector<std::string>& messages, const std::string& detail = {}) const;
 
     // Prints "shangque-cli COMMAND: text" and a hint to --help; returns 2 for `return ctx.UsageError(...)`.
     int UsageError(const std::string& text) const;

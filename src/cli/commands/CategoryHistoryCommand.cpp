@@ -15,15 +15,6 @@ namespace {
 
 using namespace shangque;
 
-int Failed(const CliContext& ctx, const std::vector<std::string>& messages, const std::string& detail)
-{
-    for (const std::string& message : messages)
-        ctx.Message(message);
-    if (!detail.empty())
-        ctx.Message(detail);
-    return 1;
-}
-
 } // namespace
 
 SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
@@ -49,7 +40,7 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
     CategoryHistory history;
     const HistoryResult opened = history.OpenCategoryHistory();
     if (!opened.ok)
-        return Failed(ctx, opened.messages, opened.detail);
+        return ctx.RunFailed(opened.messages, opened.detail);
 
     if (!hasGoods) {
         OutputTable table(ctx.out(), ctx.format(), { "宝贝id" });
@@ -59,19 +50,19 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
     }
     const auto ids = history.GoodsIds();
     if (std::find(ids.begin(), ids.end(), goodsId) == ids.end())
-        return Failed(ctx, { "goods id " + goodsId + " has no category rank history" }, {});
+        return ctx.RunFailed({ "goods id " + goodsId + " has no category rank history" }, {});
 
     if (parsed.Has("--trend")) {
         const TrendResult trend = BuildCategoryTrend(history, goodsId);
         if (!trend.ok)
-            return Failed(ctx, trend.messages, trend.detail);
+            return ctx.RunFailed(trend.messages, trend.detail);
         ctx.out() << trend.option_text << '\n';
         return 0;
     }
     if (parsed.Has("--delete")) {
         const HistoryResult deleted = history.DeleteGoods(goodsId);
         if (!deleted.ok)
-            return Failed(ctx, deleted.messages, deleted.detail);
+            return ctx.RunFailed(deleted.messages, deleted.detail);
         ctx.Message("删除成功。");
         return 0;
     }

@@ -15,15 +15,6 @@ namespace {
 
 using namespace shangque;
 
-int Failed(const CliContext& ctx, const std::vector<std::string>& messages, const std::string& detail)
-{
-    for (const std::string& message : messages)
-        ctx.Message(message);
-    if (!detail.empty())
-        ctx.Message(detail);
-    return 1;
-}
-
 } // namespace
 
 SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
@@ -49,7 +40,7 @@ SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
     KeywordHistory history;
     const HistoryResult opened = history.OpenKeywordHistory();
     if (!opened.ok)
-        return Failed(ctx, opened.messages, opened.detail);
+        return ctx.RunFailed(opened.messages, opened.detail);
     for (const std::string& message : opened.messages)
         ctx.Message(message);
 
@@ -61,19 +52,19 @@ SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
     }
     const auto ids = history.GoodsIds();
     if (std::find(ids.begin(), ids.end(), goodsId) == ids.end())
-        return Failed(ctx, { "goods id " + goodsId + " has no keyword rank history" }, {});
+        return ctx.RunFailed({ "goods id " + goodsId + " has no keyword rank history" }, {});
 
     if (parsed.Has("--keyword")) {
         const TrendResult trend = BuildKeywordTrend(history, parsed.Value("--keyword"), goodsId);
         if (!trend.ok)
-            return Failed(ctx, trend.messages, trend.detail);
+            return ctx.RunFailed(trend.messages, trend.detail);
         ctx.out() << trend.option_text << '\n';
         return 0;
     }
     if (parsed.Has("--delete")) {
         const HistoryResult deleted = history.DeleteGoods(goodsId);
         if (!deleted.ok)
-            return Failed(ctx, deleted.messages, deleted.detail);
+            return ctx.RunFailed(deleted.messages, deleted.detail);
         ctx.Message("删除成功。");
         return 0;
     }
