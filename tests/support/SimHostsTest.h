@@ -1,0 +1,57 @@
+#pragma once
+// The shared setup of every test that talks to the simulator: one simulator per test program,
+// started on first use, and a fixture that points the platform's hosts at it for each test and puts
+// the process-wide state (hosts, faults, recorded requests, the cookie store) back afterwards.
+//
+//     class GroupOrderTest : public shangque::test::SimHostsTest {};
+//     TEST_F(GroupOrderTest, Finds) { sim().SetFault("/api", {SimFaultKind::Http500}); ... }
+//
+// Header-only, so that only test programs that link the simulator (shangque_sim) include it.
+#include "PlatformSim.h"
+#include "web/BrowserCookieStore.h"
+#include "web/Hosts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace shangque::test {
+
+// The test program's one simulator; a failed start fails the test that asked for it.
+inline PlatformSim& SharedSim()
+{
+    static PlatformSim* sim = [] {
+        auto* started = new PlatformSim();
+        if (!started->Start())
+            ADD_FAILURE() << "simulator did not start";
+        return started;
+    }();
+    return *sim;
+}
+
+class SimHostsTest : public ::testing::Test {
+protected:
+    // Every host key points at the simulator unless a fixture narrows the list.
+    virtual std::vector<std::string> SimHostKeys() const { return Hosts::Keys(); }
+
+    void SetUp() override
+    {
+        Hosts::Reset();
+        for (const std::string& key : SimHostKeys())
+            Hosts::Override(key, sim().BaseUrl());
+        sim().ClearFaults();
+        sim().ClearRequests();
+        BrowserCookieStore::Instance().Clear();
+    }
+    void TearDown() override
+    {
+        sim().ClearFaults();
+        BrowserCookieStore::Instance().Clear();
+        Hosts::Reset();
+    }
+
+    static PlatformSim& sim() { return SharedSim(); }
+};
+
+} // namespace shangque::test
