@@ -50,6 +50,7 @@ TEST_F(ActivityCommandsTest, RefusalsAndUsageErrors)
         { { "activity-rank", "--channel", "nope", "770001" }, 2, nullptr },
         { { "activity-rank", "--channel", "新品", "--sub", "x1", "770001" }, 2, nullptr },
         { { "activity-rank", "--channel", "新品" }, 2, nullptr },
+        { { "activity-rank", "--channel", "新品", "7700x1" }, 2, nullptr },
     };
     for (const Case& c : cases) {
         const RankCliRun run = Run(c.args);
@@ -59,6 +60,22 @@ TEST_F(ActivityCommandsTest, RefusalsAndUsageErrors)
         else
             EXPECT_FALSE(run.err.empty());
     }
+}
+
+// The exit code tells a check that could not be made from a real "no rank".
+TEST_F(ActivityCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
+{
+    const RankCliRun absent = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31" }, " 123\t\n");
+    EXPECT_EQ(absent.code, 0) << absent.err;
+    EXPECT_EQ(Lines(absent.out).size(), 1u); // the header only
+
+    s_sim->SetFault("/penny/goods", { SimFaultKind::Garbage });
+    const RankCliRun failed = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31", "123" });
+    s_sim->ClearFaults();
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("could not be checked"), std::string::npos);
+    EXPECT_NE(failed.err.find(": 123"), std::string::npos);
+    EXPECT_EQ(failed.err.find("完成"), std::string::npos);
 }
 
 } // namespace

@@ -24,6 +24,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_sim = new PlatformSim();
+        // the simulator also plays a proxy: requests for this made-up shop host arrive as absolute URIs
+        s_sim->Any("http://shop\\.invalid/.*", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("via proxy", "text/plain");
+        });
         ASSERT_TRUE(s_sim->Start());
     }
     static void TearDownTestSuite()

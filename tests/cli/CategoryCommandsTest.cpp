@@ -1,6 +1,7 @@
 // shangque-cli categories and category-rank as a child process against the simulator.
 #include "CategoryCliFixture.h"
 #include "SimCategory.h"
+#include "ranking/CategoryRankFinder.h"
 #include "store/CategoryHistory.h"
 
 namespace shangque::test {
@@ -73,10 +74,53 @@ TEST_F(CategoryCommandsTest, UsageErrorsAndFailures)
     s_sim->SetFault("/operations", { SimFaultKind::Http500 });
     EXPECT_EQ(Run({ "categories" }).code, 1);
     s_sim->ClearFaults();
-    // a goods id that cannot name a history table is looked up, and its refused store fails the run
+    // a goods id that is not digits is refused before any request
     const RankCliRun bad = Run({ "category-rank", "--cat1", "3" }, "abc\r\n");
-    EXPECT_EQ(bad.code, 1);
-    EXPECT_NE(bad.err.find(CategoryHistory::kStoreFailedMessage), std::string::npos);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find(CategoryRankFinder::kBadGoodsIdMessage), std::string::npos);
+}
+
+// The exit code tells a check that could not be made from a real "no rank".
+TEST_F(CategoryCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
+{
+    s_sim->SetFault("/operation/3/groups", { SimFaultKind::Http500 });
+    const RankCliRun failed = Run({ "category-rank", "--cat1", "3", sim_category::kAbsentId });
+    s_sim->ClearFaults();
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("could not be checked"), std::string::npos);
+    EXPECT_NE(failed.err.find(sim_category::kAbsentId), std::string::npos);
+    EXPECT_EQ(failed.err.find(CategoryRankFinder::kDoneMessage), std::string::npos);
+    EXPECT_NE(failed.out.find(CategoryRankFinder::kFailedText), std::string::npos);
+    EXPECT_EQ(Run({ "category-history" }).out.find(sim_category::kAbsentId), std::string::npos); // nothing stored
+
+    const RankCliRun absent = Run({ "category-rank", "--cat1", "3" }, std::string(" ") + sim_category::kAbsentId + "\t\n");
+    EXPECT_EQ(absent.code, 0) << absent.err;
+    EXPECT_EQ(Lines(absent.out).size(), 1u); // the header: no row, no rank
+    EXPECT_NE(Run({ "category-history" }).out.find(sim_category::kAbsentId), std::string::npos); // a real "no rank"
+}
+
+// --proxy sends every request of the run through the proxy, its credentials to the proxy only; the
+// settings file's section "proxy" does the same when no --proxy is given.
+TEST_F(CategoryCommandsTest, ProxyOptionCarriesEveryRequest)
+{
+    const std::string proxy = s_sim->BaseUrl().substr(std::string("http://").size());
+    s_sim->ClearRequests();
+    const RankCliRun run = Run({ "--proxy", "http://bob:hunter2@" + proxy, "--host", "public_api=http://shop.invalid",
+        "categories" });
+    EXPECT_EQ(run.code, 1); // the proxy's own answer is no category list
+    EXPECT_EQ(run.err.find("hunter2"), std::string::npos);
+    auto requests = s_sim->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "http://shop.invalid/operations");
+    EXPECT_EQ(requests[0].Header("Proxy-Authorization"), "Basic Ym9iOmh1bnRlcjI="); // bob:hunter2
+
+    WriteFileBytes(dir / "setsoft.ini", "[proxy]\r\naddress=" + proxy + "\r\nuser=\r\n");
+    s_sim->ClearRequests();
+    EXPECT_EQ(Run({ "--host", "public_api=http://shop.invalid", "categories" }).code, 1);
+    requests = s_sim->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "http://shop.invalid/operations");
+    EXPECT_EQ(requests[0].HeaderCount("Proxy-Authorization"), 0);
 }
 
 } // namespace

@@ -214,19 +214,28 @@ void PlatformSim::Record(const httplib::Request& request)
     m_requests.push_back(std::move(record));
 }
 
-bool PlatformSim::FindFault(const std::string& path, SimFault& fault) const
+bool PlatformSim::FindFault(const httplib::Request& request, SimFault& fault)
 {
     std::lock_guard lock(m_mutex);
+    const std::size_t mark = request.target.find('?');
+    const std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
     std::size_t best = 0;
-    bool found = false;
-    for (const auto& [prefix, candidate] : m_faults) {
-        if (path.rfind(prefix, 0) == 0 && (!found || prefix.size() > best)) {
-            fault = candidate;
+    auto chosen = m_faults.end();
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        const auto& [prefix, candidate] = *it;
+        if (!candidate.query.empty() && query.find(candidate.query) == std::string::npos)
+            continue;
+        if (request.path.rfind(prefix, 0) == 0 && (chosen == m_faults.end() || prefix.size() > best)) {
+            chosen = it;
             best = prefix.size();
-            found = true;
         }
     }
-    return found;
+    if (chosen == m_faults.end())
+        return false;
+    fault = chosen->second;
+    if (chosen->second.times > 0 && --chosen->second.times == 0)
+        m_faults.erase(chosen); // a counted fault has played its last time
+    return true;
 }
 
 void PlatformSim::Dispatch(const httplib::Request& request, httplib::Response& response, const SimHandler& handler)
@@ -237,7 +246,7 @@ void PlatformSim::Dispatch(const httplib::Request& request, httplib::Response& r
     }
     Record(request);
     SimFault fault;
-    if (FindFault(request.path, fault))
+    if (FindFault(request, fault))
         PlayFault(fault, request, response, handler);
     else
         handler(request, response);
@@ -334,6 +343,8 @@ void PlatformSim::RegisterAdminRoutes()
         spec.delay_ms = std::atoi(request.get_param_value("delay_ms").c_str());
         spec.size = static_cast<std::size_t>(std::strtoull(request.get_param_value("size").c_str(), nullptr, 10));
         spec.body = request.get_param_value("body");
+        spec.query = request.get_param_value("query");
+        spec.times = std::atoi(request.get_param_value("times").c_str());
         SetFault(prefix, spec);
         response.set_content(std::string("ok ") + SimFaultKindName(spec.kind) + " " + prefix + "\n", "text/plain");
     };

@@ -88,7 +88,7 @@ public:
 private:
     void Dispatch(const httplib::Request& request, httplib::Response& response, const SimHandler& handler);
     void Record(const httplib::Request& request);
-    bool FindFault(const std::string& path, SimFault& fault) const;
+    bool FindFault(const httplib::Request& request, SimFault& fault);
     void PlayFault(
         const SimFault& fault, const httplib::Request& request, httplib::Response& response, const SimHandler& handler);
     SimHandler Wrap(SimHandler handler);

@@ -57,13 +57,17 @@ void AppendItem(std::string& out, Shape shape, const std::string& host, const st
             + R"(","goods_name":")" + title + R"(","goods_id":)" + id + R"(,"group":{"customer_num":2,"price":)" + price
             + R"(},"normal_price":)" + price + R"(0,"goods_sn":")" + GoodsSn(id, position) + R"(","tag":"hot"})";
         break;
-    case Shape::NewList:
-        // long items, as the platform sends them: the pattern reaches up to 550 characters ahead for the id
+    case Shape::NewList: {
+        // mostly long items, as the platform sends them (the pattern reaches up to 550 characters ahead for
+        // the id); every tenth pair is short, so the next item's id lies within that reach
+        const bool shortItem = position % 10 == 4 || position % 10 == 5;
         out += R"({"cnt":)" + sales + R"(,"thumb_url":")" + picture + R"(","event_type":1,"mall_id":)"
             + std::to_string(hash % 90000) + R"(,"short_name":")" + title + R"(","group":{"customer_num":2,"price":)"
             + price + R"(},"tag_list":[],"time":)" + std::to_string(1506300000 + position) + R"(,"country":"","desc":")"
-            + std::string(400, 'x') + R"(","goods_id":)" + id + R"(,"extra":")" + std::string(200, 'y') + R"("})";
+            + std::string(shortItem ? 8 : 400, 'x') + R"(","goods_id":)" + id + R"(,"extra":")"
+            + std::string(shortItem ? 0 : 200, 'y') + R"("})";
         break;
+    }
     case Shape::Penny:
         out += R"({"goods_id":)" + id + R"(,"goods_name":")" + title + R"(","thumb_url":")" + picture + R"(","cnt":)"
             + sales + R"(,"group":{"customer_num":2,"price":)" + price + R"(}})";

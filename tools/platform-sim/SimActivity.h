@@ -2,7 +2,8 @@
 // The activity channels of the public API host, in the platform's three shapes:
 //   GET /famous_brand?pdduid=0, /penny/tablist?pdduid=0, /ishopping/tablist?pdduid=0   sub-channel lists
 //   GET /v2/subject/S/goods?page=P&size=200&pdduid=0                "名品折扣" (items with goods_sn)
-//   GET /v5/newlist?page=P&size=200&pdduid=0                        "新品" (long items, no sub-channel)
+//   GET /v5/newlist?page=P&size=200&pdduid=0                        "新品" (long items, short ones at positions
+//                                                                   ending in 4 and 5; no sub-channel)
 //   GET /subject/S/sorted_goods?sort_type=PRIORITY&page=P&size=200  "爱逛街" (items with goods_sn)
 //   GET /penny/goods?tab_id=S&page=P&size=200&pdduid=0              "9块9特卖" (plain JSON)
 // Every channel and sub-channel is 1200 items deep (6 pages); pictures come from /img/pic/ID.png.

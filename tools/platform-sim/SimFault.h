@@ -2,6 +2,7 @@
 // The faults the simulator can play instead of (or around) a normal answer, set per path prefix from
 // tests (PlatformSim::SetFault) or over the admin endpoint
 //   /__sim/fault?prefix=/v3/goods&kind=slow&delay_ms=3000
+//   /__sim/fault?prefix=/search&kind=500&query=page%3D2&times=2     (page 2 fails twice)
 //   /__sim/clear[?prefix=/v3/goods]
 #include <cstddef>
 #include <optional>
@@ -28,6 +29,8 @@ struct SimFault {
     int delay_ms = 0; // 0: the kind's default
     std::size_t size = 0; // HugeBody: 0 = default
     std::string body; // Captcha, LoginExpired, Http500: replaces the default body when not empty
+    std::string query; // only requests whose query string holds this text ("" = every request)
+    int times = 0; // the fault plays for the first `times` matching requests, then clears (0 = always)
 };
 
 // "slow", "stall", "timeout", "reset", "500", "garbage", "truncated", "huge", "captcha", "expired"

@@ -4,6 +4,7 @@
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "ranking/ActivityRankFinder.h"
+#include "ranking/GoodsSummary.h"
 #include "ranking/MobileClientHeader.h"
 #include "store/SettingsFile.h"
 #include "util/Text.h"
@@ -126,6 +127,9 @@ SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
             input.goods_ids.push_back(std::move(line));
         }
     }
+    std::string bad;
+    if (!input.list_all && !CleanGoodsIdLines(input.goods_ids, &bad))
+        return ctx.UsageError(std::string(ActivityRankFinder::kBadGoodsIdMessage) + ": \"" + bad + "\"");
     if (input.goods_ids.empty() && !input.list_all)
         return ctx.UsageError(std::string(ActivityRankFinder::kMissingGoodsMessage)
             + ": give goods ids as arguments or one per line on standard input");
@@ -136,5 +140,8 @@ SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
     RowTableSink sink(table, ctx);
     ActivityRankFinder finder;
     const ActivityLookupSummary summary = finder.RunActivityLookup(input, sink);
-    return summary.completed ? 0 : 1;
+    if (!summary.failed_goods.empty())
+        ctx.Message("goods id(s) that could not be checked (the channel pages did not arrive): "
+            + JoinText(summary.failed_goods, ", "));
+    return summary.completed && !summary.AnyFailed() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "ranking/CategoryRankFinder.h"
+#include "ranking/GoodsSummary.h"
 #include "ranking/MobileClientHeader.h"
 #include "store/CategoryHistory.h"
 #include "store/SettingsFile.h"
@@ -48,6 +49,7 @@ public:
     {
         m_rows[key].SetRank(level, position, paidCount);
     }
+    void RankFailed(int key, int level) override { m_rows[key].ranks[level - 1] = CategoryRankFinder::kFailedText; }
     void Message(const std::string& text, const std::string&) override { m_ctx.Message(text); }
     void GoodsDone(const CategoryGoodsResult& result) override
     {
@@ -137,6 +139,9 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
         const std::string text { std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>() };
         input.goods_ids = CategoryRankFinder::SplitGoodsIds(text);
     }
+    std::string bad;
+    if (!input.list_all && !CleanGoodsIdLines(input.goods_ids, &bad))
+        return ctx.UsageError(std::string(CategoryRankFinder::kBadGoodsIdMessage) + ": \"" + bad + "\"");
     if (input.goods_ids.empty() && !input.list_all)
         return ctx.UsageError(std::string(CategoryRankFinder::kMissingGoodsMessage)
             + ": give goods ids as arguments or one per line on standard input");
@@ -159,7 +164,10 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
     GridTableSink sink(table, ctx);
     CategoryRankFinder finder(history);
     const CategoryLookupSummary summary = finder.RunCategoryLookup(input, sink);
-    if (!summary.completed || sink.StoreFailed())
+    if (!summary.failed_goods.empty())
+        ctx.Message("goods id(s) that could not be checked (the listing pages did not arrive; nothing stored): "
+            + JoinText(summary.failed_goods, ", "));
+    if (!summary.completed || sink.StoreFailed() || summary.AnyFailed())
         return 1;
     return 0;
 }

@@ -11,10 +11,10 @@ Job::~Job()
     Join();
 }
 
-std::uint64_t Job::BeginRun()
+std::uint64_t Job::BeginRun(std::jthread& previous)
 {
     Stop();
-    Join();
+    previous = std::move(m_thread);
     m_running = std::make_shared<std::atomic<bool>>(true);
     return m_generation.Next();
 }

@@ -29,14 +29,19 @@ public:
     Job& operator=(const Job&) = delete;
 
     // Starts work(stop_token, generation) on a new thread; the callable may be move-only. A run still
-    // going is stopped and joined first (its waits end at once, so this is short). Returns the
-    // generation of the new run. Not to be called from inside the job's own work.
+    // going is stopped; the new thread waits for it to end before the work begins, so two runs never
+    // overlap and the caller (the UI thread) never waits. Returns the generation of the new run. Not to
+    // be called from inside the job's own work.
     template <class Work> std::uint64_t Start(Work work)
     {
-        const std::uint64_t generation = BeginRun();
-        m_thread
-            = std::jthread([work = std::move(work), running = m_running, generation](
-                               std::stop_token stop) mutable { RunMarked(*running, [&] { work(stop, generation); }); });
+        std::jthread previous;
+        const std::uint64_t generation = BeginRun(previous);
+        m_thread = std::jthread([work = std::move(work), running = m_running, generation,
+                                    previous = std::move(previous)](std::stop_token stop) mutable {
+            if (previous.joinable())
+                previous.join(); // its waits and its request end at once: it was stopped
+            RunMarked(*running, [&] { work(stop, generation); });
+        });
         return generation;
     }
 
@@ -44,7 +49,7 @@ public:
     // dropped); does not wait.
     void Stop();
 
-    // Waits for the current run to end.
+    // Waits for the current run (and a stopped one before it) to end.
     void Join();
 
     // True from Start until the work function has returned.
@@ -54,7 +59,8 @@ public:
     bool IsCurrent(std::uint64_t generation) const { return m_generation.IsCurrent(generation); }
 
 private:
-    std::uint64_t BeginRun();
+    // Stops the current run and hands its thread over; marks the new run as running.
+    std::uint64_t BeginRun(std::jthread& previous);
 
     // Runs the body and clears `running` however it ends; an exception ends the job quietly.
     template <class Body> static void RunMarked(std::atomic<bool>& running, Body&& body)

@@ -5,8 +5,11 @@
 #include "ranking/GoodsSummary.h"
 #include "ranking/MobileClientHeader.h"
 #include "util/Encoding.h"
+#include "util/Text.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 
@@ -14,8 +17,10 @@ namespace shangque {
 
 namespace {
 
+// The reaches after the title are lazy: on short items a greedy one runs on into the next item and takes its
+// goods id. The title itself is cut at its closing quote afterwards.
 constexpr const char* kNewArrivalsPattern
-    = R"re(cnt":(\d+),"thumb_url":"(.{1,200})","event_type".{1,30}"short_name":"(.{1,130}).{1,30}"price":(\d+)\},.{1,150}"time":(\d+)..{1,550}"goods_id":(\d+))re";
+    = R"re(cnt":(\d+),"thumb_url":"(.{1,200}?)","event_type".{1,30}?"short_name":"(.{1,130}).{1,30}?"price":(\d+)\},.{1,150}?"time":(\d+)..{1,550}?"goods_id":(\d+))re";
 constexpr const char* kSubjectPattern
     = R"re("cnt":(\d+),"thumb_url":"(.*?)".*?"goods_name":"(.*?)","goods_id":(\d+).*?"price":(\d+)\},.*?"goods_sn":"(\d+))re";
 
@@ -157,17 +162,26 @@ std::string ActivityRankFinder::PageUrl(int channel, long long subChannel, int p
 
 std::string ActivityRankFinder::ReadPage(int channel, long long subChannel, int page, std::stop_token stop)
 {
+    return FetchPage(channel, subChannel, page, stop).value_or(std::string());
+}
+
+std::optional<std::string> ActivityRankFinder::FetchPage(
+    int channel, long long subChannel, int page, std::stop_token stop)
+{
     HttpRequest request;
     request.url = PageUrl(channel, subChannel, page);
     if (request.url.empty())
-        return {};
+        return std::nullopt;
     request.headers = MobileClientHeader::Text();
     request.stop = stop;
     // the new-arrivals list goes with the app's header lines alone; the others get the defaults they lack
     const std::string body = channel == kNewArrivals ? HttpClient::FetchText(request) : HttpClient::FetchEx(request);
     if (request.error.failed() || request.status >= 400)
-        return {};
-    return channel == kNewArrivals ? body : Utf8BytesToText(body);
+        return std::nullopt;
+    std::string text = channel == kNewArrivals ? body : Utf8BytesToText(body);
+    if (!nlohmann::json::accept(text))
+        return std::nullopt; // an error page, a cut-off answer or bytes that are no channel page
+    return text;
 }
 
 std::vector<ActivityItem> ActivityRankFinder::ParseActivityPage(int channel, std::string_view text)
@@ -218,8 +232,7 @@ std::string ActivityRankFinder::PublishDate(int channel, const std::string& good
 
 void ActivityRankFinder::Start(ActivityLookupInput input, std::shared_ptr<ActivityRankSink> sink)
 {
-    m_job.Stop();
-    m_job.Join();
+    m_job.Stop(); // the stopped run winds down on its own thread; the new one starts once it has ended
     m_job.Start([this, input = std::move(input), sink = std::move(sink)](
                     std::stop_token stop, std::uint64_t) { RunActivityLookup(input, *sink, stop); });
 }
@@ -243,33 +256,56 @@ ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
     const ActivityLookupInput& input, ActivityRankSink& sink, std::stop_token stop)
 {
     ActivityLookupSummary summary;
-    if (!input.list_all && input.goods_ids.empty()) {
+    std::vector<std::string> goodsIds = input.goods_ids;
+    if (!input.list_all && !CleanGoodsIdLines(goodsIds)) {
+        sink.Message(kBadGoodsIdMessage);
+        sink.Finished(summary);
+        return summary;
+    }
+    if (!input.list_all && goodsIds.empty()) {
         sink.Message(kMissingGoodsMessage);
         sink.Finished(summary);
         return summary;
     }
     sink.LookupStarted();
-    std::vector<std::string> goodsIds = input.goods_ids;
     if (input.list_all)
         goodsIds.push_back("0");
     const bool channelKnown = !ChannelName(input.channel).empty();
     for (const std::string& goodsId : goodsIds) {
         int position = 0;
+        bool found = false;
         for (int page = 1; page <= kPages; ++page) {
             if (!channelKnown || (input.channel != kNewArrivals && input.sub_channel == -1)) {
                 sink.Message(kChooseSubChannelMessage);
                 sink.Finished(summary);
                 return summary;
             }
-            const std::string text = ReadPage(input.channel, input.sub_channel, page, stop);
+            std::optional<std::string> text = FetchPage(input.channel, input.sub_channel, page, stop);
+            if (!text && !stop.stop_requested())
+                text = FetchPage(input.channel, input.sub_channel, page, stop); // once more
             if (stop.stop_requested())
                 return summary;
+            if (!text) {
+                // the positions after this page are unknown: a hit before it stands, none is no rank
+                if (input.list_all) {
+                    summary.listing_failed = true;
+                } else if (!found) {
+                    summary.failed_goods.push_back(goodsId);
+                    ActivityRankRow row;
+                    row.goods_id = goodsId;
+                    row.rank = kFailedText;
+                    ++summary.rows;
+                    sink.RowsAdded({ row });
+                }
+                break;
+            }
             std::vector<ActivityRankRow> rows;
-            for (const ActivityItem& item : ParseActivityPage(input.channel, text)) {
+            for (const ActivityItem& item : ParseActivityPage(input.channel, *text)) {
                 ++position;
                 if (!input.list_all && item.goods_id != goodsId)
                     continue;
                 if (!input.list_all) {
+                    found = true;
                     ++summary.hits;
                     sink.Hit(goodsId);
                 }
@@ -291,7 +327,11 @@ ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
         }
     }
     summary.completed = true;
-    if (!input.timed)
+    if (summary.listing_failed)
+        sink.Message(kListingFailedMessage); // also on a timed run: a failure is never silent
+    else if (!summary.failed_goods.empty())
+        sink.Message(kFailedGoodsMessage + JoinText(summary.failed_goods, "\r\n"));
+    else if (!input.timed)
         sink.Message(kDoneMessage);
     sink.Finished(summary);
     return summary;

@@ -8,12 +8,17 @@
 //   finder.Start(input, sink);      // UI thread: a lookup still running is stopped first
 //   finder.Stop();                  // the request in flight is aborted; no event follows
 //   finder.RunActivityLookup(input, sink, stop);           // the same on the calling thread (CLI)
+//
+// A page that does not arrive (or is no channel page) is asked for once more; when it fails again the
+// positions after it are unknown, so a goods id not found before it gets a row "查询失败" (not "no rank")
+// and the lookup goes on with the next one.
 #include "jobs/Job.h"
 #include "ranking/ActivityRankRow.h"
 #include "ranking/CategoryRankRow.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -33,6 +38,10 @@ struct ActivityLookupSummary {
     bool completed = false; // ran through every goods id
     int rows = 0;
     int hits = 0; // hits of looked-up goods ids (sounds)
+    std::vector<std::string> failed_goods; // goods ids that could not be checked
+    bool listing_failed = false; // listing all: a page could not be read, the list is incomplete
+
+    bool AnyFailed() const { return listing_failed || !failed_goods.empty(); }
 };
 
 // The sub-channels of a channel, or the message that replaces them.
@@ -72,6 +81,11 @@ public:
     static constexpr const char* kNoSubChannelsMessage = "新品没有二级分类";
     static constexpr const char* kChooseSubChannelMessage = "请选择二级分类再查询";
     static constexpr const char* kMissingGoodsMessage = "请填写宝贝id";
+    static constexpr const char* kBadGoodsIdMessage = "宝贝id只能是数字";
+    static constexpr const char* kFailedText = "查询失败";
+    // The closing message when goods ids could not be checked; their ids follow, one per line.
+    static constexpr const char* kFailedGoodsMessage = "查询失败（网络或平台没有回应）的宝贝id：";
+    static constexpr const char* kListingFailedMessage = "查询失败：列表没有读完（网络或平台没有回应）。";
     static constexpr const char* kDoneMessage = "完成";
     static constexpr const char* kNoDate = "无";
 
@@ -104,6 +118,9 @@ public:
     static std::string PageUrl(int channel, long long subChannel, int page);
     // Requests and decodes a page; "" on failure.
     static std::string ReadPage(int channel, long long subChannel, int page, std::stop_token stop = {});
+    // The same, telling a failure from an empty page: nothing when the answer did not arrive, had an error
+    // status or is not JSON.
+    static std::optional<std::string> FetchPage(int channel, long long subChannel, int page, std::stop_token stop = {});
     static std::vector<ActivityItem> ParseActivityPage(int channel, std::string_view text);
     // "发布日期": "20YY-MM-DD" from the first six characters of goods_sn for the channels that carry it,
     // else "无" (also for a goods_sn shorter than six characters).

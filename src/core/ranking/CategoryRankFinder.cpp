@@ -11,6 +11,8 @@
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace shangque {
@@ -45,8 +47,11 @@ std::vector<std::string> Groups(
     return out;
 }
 
-std::string Get(const std::string& url, const std::string& headers, std::stop_token stop)
+// The answer's text; "" on any failure, which `ok` (when given) tells from an empty answer.
+std::string Get(const std::string& url, const std::string& headers, std::stop_token stop, bool* ok = nullptr)
 {
+    if (ok)
+        *ok = false;
     if (url.empty())
         return {};
     HttpRequest request;
@@ -56,6 +61,8 @@ std::string Get(const std::string& url, const std::string& headers, std::stop_to
     const std::string body = HttpClient::FetchEx(request);
     if (request.error.failed() || request.status >= 400)
         return {};
+    if (ok)
+        *ok = true;
     return Utf8BytesToText(body);
 }
 
@@ -164,8 +171,19 @@ std::string CategoryRankFinder::ListingUrl(int level, long long categoryId, int 
 
 CategoryListing CategoryRankFinder::ReadListingPage(int level, long long categoryId, int page, std::stop_token stop)
 {
+    return FetchListingPage(level, categoryId, page, stop).value_or(CategoryListing {});
+}
+
+std::optional<CategoryListing> CategoryRankFinder::FetchListingPage(
+    int level, long long categoryId, int page, std::stop_token stop)
+{
     const std::string headers = level == 1 ? MobileClientHeader::Text() : std::string();
-    return ParseListingPage(Get(ListingUrl(level, categoryId, page), headers, stop));
+    bool ok = false;
+    const std::string text = Get(ListingUrl(level, categoryId, page), headers, stop, &ok);
+    // an error page, a cut-off answer or bytes that are no listing are a failure, not an empty page
+    if (!ok || !nlohmann::json::accept(text))
+        return std::nullopt;
+    return ParseListingPage(text);
 }
 
 CategoryListing CategoryRankFinder::ParseListingPage(std::string_view text)
@@ -196,8 +214,7 @@ std::vector<std::string> CategoryRankFinder::SplitGoodsIds(std::string_view text
 
 void CategoryRankFinder::Start(CategoryLookupInput input, std::shared_ptr<CategoryRankSink> sink)
 {
-    Stop();
-    m_job.Join();
+    Stop(); // the stopped run winds down on its own thread; the new one starts once it has ended
     m_job.Start([this, input = std::move(input), sink = std::move(sink)](
                     std::stop_token stop, std::uint64_t) { RunCategoryLookup(input, *sink, stop); });
 }
@@ -231,14 +248,25 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
         m_run = run;
     }
     CategoryLookupSummary summary;
-    if (!run->input.list_all && run->input.goods_ids.empty()) {
-        sink.Message(kMissingGoodsMessage, {});
-        sink.Finished(summary);
-        return summary;
+    if (!run->input.list_all) {
+        // ids go into the history's table names and the goods summary's address: digits only
+        if (!CleanGoodsIdLines(run->input.goods_ids)) {
+            sink.Message(kBadGoodsIdMessage, {});
+            sink.Finished(summary);
+            return summary;
+        }
+        if (run->input.goods_ids.empty()) {
+            sink.Message(kMissingGoodsMessage, {});
+            sink.Finished(summary);
+            return summary;
+        }
     }
     if (run->input.list_all) {
-        for (int level = 1; level <= 3; ++level)
-            ScanCategoryLevel(*run, {}, level, sink, stop);
+        for (int level = 1; level <= 3; ++level) {
+            bool failed = false;
+            ScanCategoryLevel(*run, {}, level, sink, stop, failed);
+            summary.listing_failed = summary.listing_failed || failed;
+        }
         if (stop.stop_requested())
             return summary;
     } else {
@@ -246,10 +274,19 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             CategoryGoodsResult result;
             result.goods_id = goodsId;
             run->rowFlag = false;
-            for (int level = 1; level <= 3; ++level)
-                result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop);
+            for (int level = 1; level <= 3; ++level) {
+                bool failed = false;
+                result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop, failed);
+                result.failed = result.failed || failed;
+            }
             if (stop.stop_requested())
                 return summary;
+            if (result.failed) { // a check that read nothing is no rank: nothing is stored
+                summary.failed_goods.push_back(goodsId);
+                sink.GoodsDone(result);
+                summary.goods.push_back(std::move(result));
+                continue;
+            }
             const GoodsSummary goods = GoodsSummary::Read(goodsId, stop);
             if (stop.stop_requested())
                 return summary; // nothing is stored for the goods id in progress
@@ -267,14 +304,19 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
     }
     summary.rows = run->keys;
     summary.completed = true;
-    if (!run->input.silent)
+    if (summary.listing_failed) {
+        sink.Message(kListingFailedMessage, {});
+    } else if (!summary.failed_goods.empty()) {
+        sink.Message(kFailedGoodsMessage + JoinText(summary.failed_goods, "\r\n"), {}); // also on a timed cycle
+    } else if (!run->input.silent) {
         sink.Message(kDoneMessage, kDoneCaption);
+    }
     sink.Finished(summary);
     return summary;
 }
 
-std::string CategoryRankFinder::ScanCategoryLevel(
-    Run& run, const std::string& goodsId, int level, CategoryRankSink& sink, std::stop_token stop)
+std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& goodsId, int level,
+    CategoryRankSink& sink, std::stop_token stop, bool& failed)
 {
     Run::Level& state = run.levels[level - 1];
     {
@@ -292,10 +334,27 @@ std::string CategoryRankFinder::ScanCategoryLevel(
             break; // only the deepest chosen level is listed
         if (categoryId == -1 || stop.stop_requested())
             break;
-        const CategoryListing listing = ReadListingPage(level, categoryId, page, stop);
+        std::optional<CategoryListing> listing = FetchListingPage(level, categoryId, page, stop);
+        if (!listing && Delay(m_pagePause, stop))
+            listing = FetchListingPage(level, categoryId, page, stop); // once more
         if (stop.stop_requested())
             break;
-        MatchCategoryItems(run, listing, goodsId, level, sink, stop);
+        if (!listing) {
+            // the positions after this page are unknown: a hit before it stands, none is no rank
+            failed = true;
+            if (!input.list_all) {
+                if (!run.rowFlag) {
+                    CategoryRankRow row;
+                    row.goods_id = goodsId;
+                    run.rowKey = ++run.keys;
+                    sink.RowAdded(run.rowKey, row);
+                    run.rowFlag = true;
+                }
+                sink.RankFailed(run.rowKey, level);
+            }
+            break;
+        }
+        MatchCategoryItems(run, *listing, goodsId, level, sink, stop);
         bool running = false;
         {
             std::lock_guard guard(state.lock);

@@ -13,6 +13,10 @@
 //
 // The sink is called on the thread that runs the lookup. Rows are identified by a key (from 1, per
 // lookup); a rank found in a later level goes into the row its goods id already has.
+//
+// A listing page that does not arrive (or is not a listing) is asked for once more; when it fails again the
+// level's positions after it are unknown, so a goods id not found before it is "查询失败" for that level,
+// nothing is stored for it and the lookup goes on with the next goods id.
 #include "jobs/Job.h"
 #include "ranking/CategoryRankRow.h"
 
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -46,12 +51,17 @@ struct CategoryGoodsResult {
     std::string price;
     std::string time;
     bool stored = false;
+    bool failed = false; // a chosen level could not be read up to a hit: "查询失败", nothing stored
 };
 
 struct CategoryLookupSummary {
     bool completed = false; // ran to its end (not stopped)
     std::vector<CategoryGoodsResult> goods;
     int rows = 0; // rows added
+    std::vector<std::string> failed_goods; // goods ids that could not be checked
+    bool listing_failed = false; // listing all: a page could not be read, the list is incomplete
+
+    bool AnyFailed() const { return listing_failed || !failed_goods.empty(); }
 };
 
 // Events of a lookup, called on the thread that runs it.
@@ -63,6 +73,9 @@ public:
     // A rank cell of row `key`: level 1 to 3; paidCount > 0 for a paid hit (its "推广位", in blue; the rank
     // in red).
     virtual void RankSet(int key, int level, int position, int paidCount) = 0;
+    // The listing of a level could not be read before the goods item of row `key` was found: its cell
+    // reads "查询失败".
+    virtual void RankFailed(int key, int level) { }
     // A message for a box; caption "" for the default one.
     virtual void Message(const std::string& text, const std::string& caption) = 0;
     // One goods id is done (not called when listing all).
@@ -83,6 +96,11 @@ public:
     static constexpr const char* kDoneMessage = "完成！如空白说明无排名！";
     static constexpr const char* kDoneCaption = "默认查3000名以内";
     static constexpr const char* kMissingGoodsMessage = "请填写要查的宝贝id";
+    static constexpr const char* kBadGoodsIdMessage = "宝贝id只能是数字";
+    static constexpr const char* kFailedText = "查询失败";
+    // The closing message when goods ids could not be checked; their ids follow, one per line.
+    static constexpr const char* kFailedGoodsMessage = "查询失败（网络或平台没有回应，未保存记录）的宝贝id：";
+    static constexpr const char* kListingFailedMessage = "查询失败：列表没有读完（网络或平台没有回应）。";
     static constexpr const char* kTimeEmptyMessage = "请填写时间。";
     static constexpr const char* kTimeTooShortMessage = "时间不要小于2分钟。";
     static constexpr int kMinimumMinutes = 2;
@@ -118,6 +136,10 @@ public:
     static std::string ListingUrl(int level, long long categoryId, int page);
     // Requests and reads a listing page; empty on any failure.
     static CategoryListing ReadListingPage(int level, long long categoryId, int page, std::stop_token stop = {});
+    // The same, telling a failure from an empty page: nothing when the answer did not arrive, had an error
+    // status or is not a JSON listing.
+    static std::optional<CategoryListing> FetchListingPage(
+        int level, long long categoryId, int page, std::stop_token stop = {});
     static CategoryListing ParseListingPage(std::string_view text);
 
     // The goods-id box's text split into lines (CR LF or LF; a final line break adds none).
@@ -129,8 +151,10 @@ public:
 private:
     struct Run;
 
-    std::string ScanCategoryLevel(
-        Run& run, const std::string& goodsId, int level, CategoryRankSink& sink, std::stop_token stop);
+    // The level's rank of the goods id ("" when not found); `failed` is set when a page could not be read
+    // before a hit.
+    std::string ScanCategoryLevel(Run& run, const std::string& goodsId, int level, CategoryRankSink& sink,
+        std::stop_token stop, bool& failed);
     void MatchCategoryItems(Run& run, const CategoryListing& page, const std::string& goodsId, int level,
         CategoryRankSink& sink, std::stop_token stop);
 

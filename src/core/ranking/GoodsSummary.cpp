@@ -20,6 +20,27 @@ bool IsGoodsId(std::string_view text)
     return true;
 }
 
+bool CleanGoodsIdLines(std::vector<std::string>& lines, std::string* bad)
+{
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (const std::string& line : lines) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            continue;
+        const std::size_t last = line.find_last_not_of(" \t\r");
+        std::string id = line.substr(first, last - first + 1);
+        if (!IsGoodsId(id)) {
+            if (bad)
+                *bad = line;
+            return false;
+        }
+        kept.push_back(std::move(id));
+    }
+    lines = std::move(kept);
+    return true;
+}
+
 std::string CentsToYuanText(std::string_view cents)
 {
     if (cents.empty())

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shangque {
 
@@ -34,5 +35,10 @@ std::string CentsToYuanText(std::string_view cents);
 
 // True for a non-empty text of ASCII digits only (the only goods ids the platform has).
 bool IsGoodsId(std::string_view text);
+
+// The goods-id lines of a box, a file or the command line made ready for a lookup: spaces, tabs and CRs
+// around each line trimmed (a spreadsheet paste brings them), blank lines dropped. False when a line is
+// not a goods id; `bad` then holds that line.
+bool CleanGoodsIdLines(std::vector<std::string>& lines, std::string* bad = nullptr);
 
 } // namespace shangque

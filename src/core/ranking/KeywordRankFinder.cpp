@@ -77,13 +77,29 @@ KeywordRankFinder::StartResult KeywordRankFinder::StartRankLookup(KeywordLookupI
     if (!m_history.IsOpen())
         return {StartOutcome::Refused, kHistoryClosedMessage};
 
-    m_job.Join(); // a stopped run still winding down (its waits and request end at once)
-    BusyGuard busy(m_gate.keywordLookupBusy);
-    if (!busy)
-        return {StartOutcome::Refused, input.timed ? "" : kPromotedBusyMessage};
+    // A stopped run may still be winding down (its waits and request end at once) and hold the busy flag:
+    // the new run then takes the flag on its worker once the old one has ended, so the UI thread never
+    // waits for it.
+    const bool previousWindingDown = m_job.Running();
+    BusyGuard busy;
+    if (!previousWindingDown) {
+        busy = BusyGuard(m_gate.keywordLookupBusy);
+        if (!busy)
+            return {StartOutcome::Refused, input.timed ? "" : kPromotedBusyMessage};
+    }
     m_stopped = false;
     m_job.Start([this, input = std::move(input), sink = std::move(sink), busy = std::move(busy)](
                     std::stop_token stop, std::uint64_t) mutable {
+        if (!busy) {
+            busy = BusyGuard(m_gate.keywordLookupBusy);
+            if (!busy) {
+                if (!input.timed && !stop.stop_requested())
+                    sink->Message(kPromotedBusyMessage);
+                if (!stop.stop_requested())
+                    sink->Finished(KeywordLookupSummary{});
+                return;
+            }
+        }
         KeywordLookupSummary summary = RunPageLookup(input, *sink, stop);
         busy.Release();
         if (!stop.stop_requested())
@@ -201,16 +217,25 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
     const MatchOptions options{input.goods_id, keyword, input.show_all, input.show_all && input.paid_only};
     RankCounters counters;
     const int pages = std::clamp(input.pages, 0, kMaxPages);
-    bool anyRead = false;
+    bool pageFailed = false;
     for (int page = 1; page <= pages; ++page) {
         SearchPageRead read = ReadSearchPage(keyword, page, stop);
         if (stop.stop_requested())
             return false;
-        std::vector<KeywordRankRow> rows;
-        if (read.read) {
-            anyRead = true;
-            MatchSearchItems(read.items, options, counters, &rows);
+        if (!read.read) { // once more, after the usual pause
+            if (!Delay(kPagePause, stop))
+                return false;
+            read = ReadSearchPage(keyword, page, stop);
+            if (stop.stop_requested())
+                return false;
         }
+        if (!read.read) {
+            // the positions after this page are unknown: a hit before it stands, none is no rank
+            pageFailed = true;
+            break;
+        }
+        std::vector<KeywordRankRow> rows;
+        MatchSearchItems(read.items, options, counters, &rows);
         for (const KeywordRankRow& row : rows)
             if (row.goods_id == input.goods_id)
                 outcome.rank = row.rank; // the last row of the goods item itself gives the rank
@@ -223,7 +248,7 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
             return false;
     }
     if (!counters.found) {
-        outcome.rank = (pages > 0 && !anyRead) ? kFailedText : kNotFoundText;
+        outcome.rank = pageFailed ? kFailedText : kNotFoundText;
         KeywordRankRow row;
         row.keyword = keyword;
         row.rank = outcome.rank;
@@ -259,6 +284,8 @@ PromotedRankAnswer KeywordRankFinder::RunKeywordRankLookup(const std::string& go
     const MatchOptions options{goods_id, keyword, false, false};
     RankCounters counters;
     SearchPageRead read = ReadSearchPage(keyword, 1, stop);
+    if (!read.read && !stop.stop_requested() && Delay(kPagePause, stop))
+        read = ReadSearchPage(keyword, 1, stop); // once more
     if (stop.stop_requested())
         return answer;
     std::string slot;

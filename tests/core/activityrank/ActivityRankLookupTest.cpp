@@ -194,14 +194,85 @@ TEST_F(ActivityRankTest, RefusesWithoutSubChannelOrGoods)
     EXPECT_TRUE(s_sim->Requests().empty());
 }
 
-TEST_F(ActivityRankTest, FailedPagesGiveNoItemsAndTheLookupGoesOn)
+// A channel that cannot be read is no rank: the goods id gets a row "查询失败", the closing message names it
+// instead of "完成", and the next goods id is still looked up.
+TEST_F(ActivityRankTest, AChannelThatCannotBeReadIsAFailedCheck)
 {
-    s_sim->SetFault("/penny/goods", { SimFaultKind::TruncatedJson });
+    const SimFaultKind kinds[] = { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson };
+    for (SimFaultKind kind : kinds) {
+        SCOPED_TRACE(SimFaultKindName(kind));
+        s_sim->ClearRequests();
+        // page 1 fails for the first goods id and for its one retry
+        s_sim->SetFault("/penny/goods", { kind, 0, 0, {}, "page=1&", 2 });
+        RowSink sink;
+        const ActivityLookupSummary summary = finder.RunActivityLookup(
+            Input(113, 31, { sim_activity::kTargetId, sim_activity::kSecondId }), sink);
+        s_sim->ClearFaults();
+        EXPECT_TRUE(summary.completed);
+        EXPECT_EQ(summary.failed_goods, std::vector<std::string> { sim_activity::kTargetId });
+        ASSERT_EQ(sink.rows.size(), 2u);
+        EXPECT_EQ(sink.rows[0].goods_id, sim_activity::kTargetId);
+        EXPECT_EQ(sink.rows[0].rank, ActivityRankFinder::kFailedText);
+        EXPECT_EQ(sink.rows[1].rank, "3");
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_NE(sink.messages[0].find(ActivityRankFinder::kFailedGoodsMessage), std::string::npos);
+        EXPECT_NE(sink.messages[0].find(sim_activity::kTargetId), std::string::npos);
+        EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 2u + 5u); // the failed page twice, then 5 pages
+    }
+}
+
+// A page failing in the middle is asked for once more; when it fails again a hit before it stands and an
+// item not found before it is "查询失败" (never a position counted without the missing page).
+TEST_F(ActivityRankTest, APageFailingInTheMiddleIsRetriedOnceThenFailsTheCheck)
+{
+    struct Case {
+        const char* name;
+        const char* goods;
+        int failures; // of page 2; 0: throughout
+        const char* rank;
+        bool failed;
+    } cases[] = {
+        { "fails once", sim_activity::kTargetId, 1, "250", false },
+        { "fails throughout, item on page 2", sim_activity::kTargetId, 0, ActivityRankFinder::kFailedText, true },
+        { "fails throughout, hit on page 1", sim_activity::kSecondId, 0, "3", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_sim->SetFault("/penny/goods", { SimFaultKind::Http500, 0, 0, {}, "page=2&", c.failures });
+        RowSink sink;
+        const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, { c.goods }), sink);
+        s_sim->ClearFaults();
+        ASSERT_EQ(sink.rows.size(), 1u);
+        EXPECT_EQ(sink.rows[0].rank, c.rank);
+        EXPECT_EQ(summary.AnyFailed(), c.failed);
+        EXPECT_EQ(sink.messages, std::vector<std::string> { c.failed ? sink.messages.at(0) : "完成" });
+    }
+}
+
+TEST_F(ActivityRankTest, GoodsIdLinesAreTrimmedAndCheckedBeforeAnyRequest)
+{
+    RowSink bad;
+    EXPECT_FALSE(finder.RunActivityLookup(Input(113, 31, { sim_activity::kTargetId, "7700 01" }), bad).completed);
+    EXPECT_EQ(bad.messages, std::vector<std::string> { ActivityRankFinder::kBadGoodsIdMessage });
+    EXPECT_TRUE(s_sim->Requests().empty());
+
+    RowSink pasted;
+    finder.RunActivityLookup(Input(113, 31, { std::string(" ") + sim_activity::kSecondId + "\t", "\t" }), pasted);
+    ASSERT_EQ(pasted.rows.size(), 1u);
+    EXPECT_EQ(pasted.rows[0].rank, "3");
+    EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 5u); // the blank line cost nothing
+}
+
+// Short "新品" items put the next item's goods id within the pattern's reach: each item keeps its own id.
+TEST_F(ActivityRankTest, ShortNewArrivalItemsKeepTheirOwnGoodsId)
+{
     RowSink sink;
-    const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, { sim_activity::kTargetId }), sink);
-    EXPECT_TRUE(summary.completed);
-    EXPECT_TRUE(sink.rows.empty());
-    EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 5u);
+    finder.RunActivityLookup(Input(222, -1, {}, true), sink);
+    ASSERT_EQ(sink.rows.size(), 1000u);
+    for (std::size_t i = 0; i < sink.rows.size(); ++i) {
+        ASSERT_EQ(sink.rows[i].goods_id, SimActivityGoodsAt(static_cast<int>(i) + 1)) << "position " << i + 1;
+        ASSERT_EQ(sink.rows[i].title.find('"'), std::string::npos);
+    }
 }
 
 TEST_F(ActivityRankTest, PublishDates)

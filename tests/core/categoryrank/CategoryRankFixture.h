@@ -35,6 +35,12 @@ public:
         Note();
         rows[key].SetRank(level, position, paidCount);
     }
+    void RankFailed(int key, int level) override
+    {
+        auto lock = Lock();
+        Note();
+        rows[key].ranks[level - 1] = CategoryRankFinder::kFailedText;
+    }
     void Message(const std::string& text, const std::string& caption) override
     {
         auto lock = Lock();

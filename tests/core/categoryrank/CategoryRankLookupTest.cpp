@@ -156,31 +156,117 @@ TEST_F(CategoryRankTest, ListsTheDeepestChosenLevel)
     }
 }
 
-TEST_F(CategoryRankTest, FailedPagesAndBadIdsLoseNothing)
+// A level whose listing could not be read is no rank: the goods id is "查询失败", nothing is stored for it,
+// the closing message names it and the next goods id is still looked up.
+TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
 {
-    // level 1 answers garbage throughout: the goods item gets its row in level 2
-    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Http500 });
-    GridSink sink;
-    finder->RunCategoryLookup(Input({ 1, 101, -1 }, { sim_category::kTargetId }), sink);
-    ASSERT_EQ(sink.Rows().size(), 1u);
-    EXPECT_EQ(sink.Rows()[0].ranks[0], "");
-    EXPECT_EQ(sink.Rows()[0].ranks[1], "43");
-    EXPECT_EQ(Offsets(1).size(), 30u); // every page was tried
-    s_sim->ClearFaults();
+    struct Case {
+        const char* name;
+        SimFaultKind kind; // None: nobody listens on the host
+    } cases[] = { { "HTTP 500", SimFaultKind::Http500 }, { "garbage", SimFaultKind::Garbage },
+        { "cut-off answer", SimFaultKind::TruncatedJson }, { "connection refused", SimFaultKind::None } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        CategoryHistory caseHistory(caseDir / "ListRanking.mdb");
+        ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
+        CategoryRankFinder caseFinder(caseHistory);
+        caseFinder.SetPagePause(std::chrono::milliseconds(0));
+        s_sim->ClearRequests();
+        if (c.kind == SimFaultKind::None)
+            Hosts::Override("public_api", "http://127.0.0.1:1");
+        else // the first page of level 1 fails for the first goods id, and for its one retry
+            s_sim->SetFault("/operation/1/groups", { c.kind, 0, 0, {}, "offset=0&", 2 });
 
-    // an empty line is looked up, not found, and its store is refused with the history's message
+        GridSink sink;
+        CategoryLookupInput input = Input({ 1, 101, -1 }, { sim_category::kTargetId, sim_category::kSecondId });
+        const CategoryLookupSummary summary = caseFinder.RunCategoryLookup(input, sink);
+        ASSERT_TRUE(summary.completed);
+        ASSERT_EQ(sink.goods.size(), 2u);
+        EXPECT_TRUE(sink.goods[0].failed);
+        EXPECT_FALSE(sink.goods[0].stored);
+        EXPECT_TRUE(caseHistory.Records(sim_category::kTargetId).empty());
+        ASSERT_FALSE(sink.messages.empty());
+        EXPECT_NE(sink.messages.back().first.find(CategoryRankFinder::kFailedGoodsMessage), std::string::npos);
+        EXPECT_NE(sink.messages.back().first.find(sim_category::kTargetId), std::string::npos);
+        if (c.kind == SimFaultKind::None) {
+            EXPECT_EQ(summary.failed_goods,
+                (std::vector<std::string> { sim_category::kTargetId, sim_category::kSecondId }));
+            Hosts::Override("public_api", s_sim->BaseUrl());
+            continue;
+        }
+        EXPECT_EQ(summary.failed_goods, (std::vector<std::string> { sim_category::kTargetId }));
+        EXPECT_EQ(Offsets(1).at(0), "0");
+        EXPECT_EQ(Offsets(1).at(1), "0"); // asked once more, then the level was given up
+        const auto rows = sink.Rows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].ranks[0], CategoryRankFinder::kFailedText);
+        EXPECT_EQ(rows[0].ranks[1], "43"); // the level that was read still shows its rank
+        EXPECT_EQ(rows[1].ranks[0], "7");
+        ASSERT_EQ(caseHistory.Records(sim_category::kSecondId).size(), 1u);
+        EXPECT_EQ(caseHistory.Records(sim_category::kSecondId)[0].rank1, "7");
+    }
+}
+
+// A page that fails in the middle: asked once more; when it fails again the positions after it are
+// unknown, so an item not found before it is "查询失败", never a shifted position or "no rank".
+TEST_F(CategoryRankTest, APageFailingInTheMiddleIsRetriedOnceThenFailsTheCheck)
+{
+    struct Case {
+        const char* name;
+        int failures;
+        const char* rank; // level 1 of kTargetId (page 2)
+        bool stored;
+        std::size_t requests;
+    } cases[] = { { "fails once", 1, "150", true, 3 }, { "fails twice", 2, CategoryRankFinder::kFailedText, false, 3 },
+        { "fails throughout", 0, CategoryRankFinder::kFailedText, false, 3 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        CategoryHistory caseHistory(caseDir / "ListRanking.mdb");
+        ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
+        CategoryRankFinder caseFinder(caseHistory);
+        caseFinder.SetPagePause(std::chrono::milliseconds(0));
+        s_sim->ClearRequests();
+        s_sim->SetFault("/operation/1/groups", { SimFaultKind::Http500, 0, 0, {}, "offset=100&", c.failures });
+        GridSink sink;
+        const CategoryLookupSummary summary
+            = caseFinder.RunCategoryLookup(Input({ 1, -1, -1 }, { sim_category::kTargetId }), sink);
+        s_sim->ClearFaults();
+        EXPECT_EQ(sink.Rows().at(0).ranks[0], c.rank);
+        EXPECT_EQ(Offsets(1).size(), c.requests); // page 1, page 2, page 2 again; nothing after
+        EXPECT_EQ(caseHistory.Records(sim_category::kTargetId).size(), c.stored ? 1u : 0u);
+        EXPECT_EQ(summary.AnyFailed(), !c.stored);
+    }
+}
+
+// Goods-id lines from a spreadsheet paste: trimmed, blank ones dropped, and anything but digits refused
+// before a single request.
+TEST_F(CategoryRankTest, GoodsIdLinesAreTrimmedAndCheckedBeforeAnyRequest)
+{
+    GridSink bad;
+    const CategoryLookupSummary refused
+        = finder->RunCategoryLookup(Input({ 1, -1, -1 }, { sim_category::kSecondId, "77x01" }), bad);
+    EXPECT_FALSE(refused.completed);
+    ASSERT_EQ(bad.messages.size(), 1u);
+    EXPECT_EQ(bad.messages[0].first, CategoryRankFinder::kBadGoodsIdMessage);
+    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+
     GridSink blank;
-    CategoryLookupInput input = Input({ 3, -1, -1 }, { "" });
+    finder->RunCategoryLookup(Input({ 1, -1, -1 }, { " \t", "" }), blank);
+    ASSERT_EQ(blank.messages.size(), 1u);
+    EXPECT_EQ(blank.messages[0].first, CategoryRankFinder::kMissingGoodsMessage);
+    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+
+    GridSink pasted;
+    CategoryLookupInput input = Input({ 1, -1, -1 }, { std::string(" ") + sim_category::kSecondId + "\t\r", "  " });
     input.silent = false;
-    const CategoryLookupSummary summary = finder->RunCategoryLookup(input, blank);
-    EXPECT_TRUE(summary.completed);
-    EXPECT_TRUE(blank.Rows().empty());
-    ASSERT_EQ(blank.goods.size(), 1u);
-    EXPECT_FALSE(blank.goods[0].stored);
-    using Message = std::pair<std::string, std::string>;
-    EXPECT_EQ(blank.messages,
-        (std::vector<Message> { { CategoryHistory::kStoreFailedMessage, "" },
-            { CategoryRankFinder::kDoneMessage, CategoryRankFinder::kDoneCaption } }));
+    finder->RunCategoryLookup(input, pasted);
+    ASSERT_EQ(pasted.Rows().size(), 1u);
+    EXPECT_EQ(pasted.Rows()[0].ranks[0], "7");
+    EXPECT_EQ(history->Records(sim_category::kSecondId).size(), 1u);
+    EXPECT_EQ(history->GoodsIds(), (std::vector<std::string> { sim_category::kSecondId }));
+    EXPECT_EQ(pasted.messages.back().first, CategoryRankFinder::kDoneMessage);
 }
 
 TEST_F(CategoryRankTest, EmptyBoxIsRefused)

@@ -104,9 +104,37 @@ TEST(Job, StartReplacesARunningJobAndDestructorStopsIt)
                 ++*ended;
             });
         }
-        EXPECT_EQ(ended->load(), 2); // the first two were stopped and joined by the next Start
     }
-    EXPECT_EQ(ended->load(), 3);
+    EXPECT_EQ(ended->load(), 3); // every run was stopped and joined by the destructor
+}
+
+// A restart must not wait for the stopped run (a page restarts lookups on the UI thread), yet the new
+// work must not begin before the old one has ended.
+TEST(Job, StartDoesNotWaitForTheStoppedRunAndRunsNeverOverlap)
+{
+    std::atomic<bool> release { false };
+    std::atomic<bool> firstEnded { false };
+    std::atomic<bool> overlapped { false };
+    std::promise<void> secondBegan;
+    Job job;
+    job.Start([&](std::stop_token, std::uint64_t) {
+        // winds down slowly, deaf to its stop token (a request that takes a moment to abort)
+        const auto deadline = std::chrono::steady_clock::now() + kPrompt;
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        firstEnded = true;
+    });
+    job.Start([&](std::stop_token, std::uint64_t) {
+        overlapped = !firstEnded.load();
+        secondBegan.set_value();
+    });
+    EXPECT_FALSE(firstEnded.load()) << "Start waited for the stopped run";
+    EXPECT_TRUE(job.Running());
+    release = true;
+    ASSERT_EQ(secondBegan.get_future().wait_for(kPrompt), std::future_status::ready);
+    job.Join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_FALSE(job.Running());
 }
 
 TEST(Job, ThrowingWorkEndsQuietlyAndMoveOnlyWorkIsAccepted)

@@ -138,6 +138,49 @@ TEST_F(KeywordRankTest, AKeywordWithoutAReadablePageFailsAndTheLookupGoesOn)
     EXPECT_TRUE(history->Records(kTarget, "连衣裙").empty());
 }
 
+// A page that fails among the pages is asked for once more. When it fails again the positions after it
+// are unknown: a hit before it stands, an item not found before it is "查询失败" (not "未找到排名", not a
+// position counted without the missing page) and nothing is stored for it.
+TEST_F(KeywordRankTest, APageFailingAmongThePagesIsRetriedOnceThenFailsTheCheck)
+{
+    struct Case {
+        const char* name;
+        const char* keyword; // "女鞋": 5 (page 1), "T恤": 500 (page 2)
+        const char* failingPage;
+        int failures; // 0: throughout
+        const char* rank;
+        std::size_t requests;
+    } cases[] = {
+        {"page 2 fails once", "T恤", "page=2&", 1, "500", 4},
+        {"page 2 fails throughout", "T恤", "page=2&", 0, "查询失败", 3},
+        {"page 1 fails throughout, item on page 2", "T恤", "page=1&", 0, "查询失败", 2},
+        {"page 2 fails throughout after the hit", "女鞋", "page=2&", 0, "5", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_sim->ClearRequests();
+        s_sim->SetFault("/search", {SimFaultKind::Http500, 0, 0, {}, c.failingPage, c.failures});
+        TempDir caseDir;
+        KeywordHistory caseHistory(caseDir / "Keywords.mdb");
+        ASSERT_TRUE(caseHistory.OpenKeywordHistory().ok);
+        KeywordRankFinder caseFinder(gate, caseHistory);
+        RecordingSink sink;
+        const auto summary = caseFinder.RunKeywordRankLookup(Input({c.keyword}, 3), sink);
+        s_sim->ClearFaults();
+        ASSERT_EQ(summary.keywords.size(), 1u);
+        EXPECT_EQ(summary.keywords[0].rank, c.rank);
+        EXPECT_EQ(s_sim->RequestsTo("/search").size(), c.requests); // no page after the failed one
+        const auto records = caseHistory.Records(kTarget, c.keyword);
+        if (std::string(c.rank) == "查询失败") {
+            EXPECT_TRUE(records.empty());
+            EXPECT_EQ(summary.FailedChecks(), 1);
+        } else {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].ranking, c.rank);
+        }
+    }
+}
+
 TEST_F(KeywordRankTest, AFailedSummaryLeavesSalesAndPriceEmpty)
 {
     s_sim->SetFault("/v3/goods", {SimFaultKind::Http500});
@@ -266,7 +309,7 @@ TEST_F(KeywordRankTest, PromotionModeAnswersFromTheFirstPage)
         EXPECT_EQ(answer.slot_text, c.slot) << c.keyword;
         EXPECT_EQ(answer.time.size(), 19u);
     }
-    EXPECT_EQ(s_sim->RequestsTo("/search").size(), std::size(cases));
+    EXPECT_EQ(s_sim->RequestsTo("/search").size(), std::size(cases) + 1); // the failed page is asked once more
     EXPECT_TRUE(history->GoodsIds().empty()); // promotion mode stores nothing
     EXPECT_FALSE(gate.promotedLookupBusy.IsBusy());
 
