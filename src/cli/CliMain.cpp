@@ -7,9 +7,11 @@
 #include "store/SettingsFile.h"
 #include "web/Hosts.h"
 #include "web/HostsSettings.h"
+#include "web/ProxySettings.h"
 
 #include <algorithm>
 #include <iostream>
+#include <cstdlib>
 #include <sstream>
 
 namespace shangque {
@@ -42,16 +44,39 @@ bool CheckHosts(const CliContext& ctx)
     return true;
 }
 
-// Applies --data-dir and --host for this run.
-void ApplyGlobals(const CliContext& ctx)
+// Checks --proxy. False with a message (usage error) when it is not a proxy address.
+bool CheckProxy(const CliContext& ctx, ProxyConfig& proxy)
+{
+    if (!ctx.options().proxy)
+        return true;
+    std::string error;
+    if (!ProxySettings::Parse(*ctx.options().proxy, proxy, error)) {
+        ctx.UsageError("--proxy: " + error);
+        return false;
+    }
+    return true;
+}
+
+// Applies --data-dir, --host and --proxy for this run.
+void ApplyGlobals(const CliContext& ctx, const ProxyConfig& proxyOption)
 {
     const CliOptions& options = ctx.options();
     DataFolder::Set(options.data_dir); // empty: the default folder
     Hosts::Reset();
-    // The configured hosts (section "hosts" of the settings file), then this run's overrides.
+    // The configured hosts and proxy (sections "hosts" and "proxy" of the settings file), then this
+    // run's overrides.
     SettingsFile settings(SettingsFile::DefaultPath());
-    if (settings.Load())
+    ProxyConfig proxy;
+    if (settings.Load()) {
         LoadHosts(settings); // read only: a command-line run does not rewrite the user's settings
+        proxy = ProxySettings::FromSettings(settings);
+        // the window keeps the password in the secret store; a command-line run takes it from here
+        if (const char* password = std::getenv("SHANGQUE_PROXY_PASSWORD"); password && !proxy.user.empty())
+            proxy.password = password;
+    }
+    if (options.proxy)
+        proxy = proxyOption;
+    ProxySettings::Set(proxy);
     for (const auto& [key, url] : options.hosts)
         Hosts::Override(key, url);
 }
@@ -61,12 +86,16 @@ void ApplyGlobals(const CliContext& ctx)
 std::string CliHelpText()
 {
     std::ostringstream text;
-    text << "usage: shangque-cli [--data-dir DIR] [--host KEY=URL]... [--cookies-file FILE] [--format tsv|json]"
+    text << "usage: shangque-cli [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE]"
+            " [--format tsv|json]"
             " COMMAND [ARGS...]\n"
             "\n"
             "Global options:\n"
             "  --data-dir DIR       keep every data file of the program in DIR (default: data beside the program)\n"
             "  --host KEY=URL       use URL as the base of host KEY for this run (repeatable)\n"
+            "  --proxy URL          send every request through this proxy: [scheme://][user[:password]@]host:port\n"
+            "                       (\"\" for none; default: section [proxy] of the settings file, its password\n"
+            "                       from the environment variable SHANGQUE_PROXY_PASSWORD)\n"
             "  --cookies-file FILE  cookie text of a logged-in shop, for the merchant-backend commands\n"
             "  --format tsv|json    result rows as tab-separated lines (default) or one JSON object per line\n"
             "  --help               this text; COMMAND --help describes one command\n"
@@ -117,7 +146,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         PrintCommandHelp(*command, out);
         return 0;
     }
-    ApplyGlobals(ctx);
+    ProxyConfig proxy;
+    if (!CheckProxy(ctx, proxy))
+        return 2;
+    ApplyGlobals(ctx, proxy);
     return command->run(ctx, command_args);
 }
 

@@ -71,6 +71,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.hosts.emplace_back(key, url);
             continue;
         }
+        if ((r = TakeValue(args, i, "--proxy", value)) != 0) {
+            if (r < 0) {
+                error = "option --proxy needs [scheme://][user[:password]@]host:port (or \"\" for none)";
+                return false;
+            }
+            options.proxy = value;
+            continue;
+        }
         if ((r = TakeValue(args, i, "--cookies-file", value)) != 0) {
             if (r < 0 || value.empty()) {
                 error = "option --cookies-file needs a file";

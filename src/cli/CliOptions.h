@@ -1,6 +1,6 @@
 #pragma once
 // The global options of shangque-cli, read from the front of the argument list up to the command name:
-//   [--data-dir DIR] [--host KEY=URL]... [--cookies-file FILE] [--format tsv|json] COMMAND ARGS...
+//   [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE] [--format tsv|json] COMMAND ARGS...
 // Both "--opt VALUE" and "--opt=VALUE" are accepted. Parsing only checks the shape; RunCli checks host keys.
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@ struct CliOptions {
     std::string data_dir;
     std::vector<std::pair<std::string, std::string>> hosts; // key, base URL, in the order given
     std::string cookies_file;
+    std::optional<std::string> proxy; // --proxy URL ("" = no proxy, also none from the settings file)
     OutputFormat format = OutputFormat::Tsv;
     bool help = false;
     bool version = false;

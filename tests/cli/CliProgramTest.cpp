@@ -57,6 +57,9 @@ TEST(CliProgram, VersionHelpAndUsageErrors)
         {{"--host", "merchant=ftp://x", "hosts"}, 2, "", "is not an http or https URL"},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
         {{"hosts", "extra"}, 2, "", "takes no arguments"},
+        {{"--proxy", "proxy.example.com", "hosts"}, 2, "", "--proxy: the proxy must be given as"},
+        {{"--proxy", "socks5://bob:hunter2@proxy.example.com", "hosts"}, 2, "", "host:port"},
+        {{"--proxy"}, 2, "", "option --proxy needs"},
     };
     for (const Case& c : cases) {
         std::string joined;

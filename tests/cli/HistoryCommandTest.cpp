@@ -1,5 +1,6 @@
 // shangque-cli keyword-history and category-history as child processes over a prepared data folder.
 #include "TempDir.h"
+#include "store/RankHistoryStore.h"
 #include "store/CategoryHistory.h"
 #include "store/KeywordHistory.h"
 
@@ -133,7 +134,8 @@ TEST_F(HistoryCommandTest, AForeignFileIsReportedAndKept)
         + "' keyword-history >/dev/null 2>'" + (other / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_EQ(ReadFileBytes(other / "err.txt").rfind("链接数据库失败，请关闭再开。\n", 0), 0u);
+    // it says what the file is not, that it was left as it is and what to do
+    EXPECT_EQ(ReadFileBytes(other / "err.txt").rfind(RankHistoryStore::ForeignFileMessage("Keywords.mdb") + "\n", 0), 0u);
     EXPECT_EQ(ReadFileBytes(other / "Keywords.mdb"), "not a database");
 }
 

@@ -39,7 +39,15 @@ std::filesystem::path CategoryHistory::DefaultPath()
 
 HistoryResult CategoryHistory::OpenCategoryHistory()
 {
-    const bool ok = m_store.Open() == RankHistoryStore::OpenOutcome::Opened;
+    const auto outcome = m_store.Open();
+    if (outcome == RankHistoryStore::OpenOutcome::Foreign) {
+        HistoryResult result;
+        result.foreign = true;
+        result.messages.push_back(RankHistoryStore::ForeignFileMessage(m_store.File()));
+        result.detail = m_store.LastError();
+        return result;
+    }
+    const bool ok = outcome == RankHistoryStore::OpenOutcome::Opened;
     return Result(ok, kOpenFailedMessage, ok ? std::string() : m_store.LastError());
 }
 

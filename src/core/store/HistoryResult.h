@@ -11,6 +11,7 @@ struct HistoryResult {
     bool ok = false;
     std::vector<std::string> messages;
     std::string detail;
+    bool foreign = false; // the file is not a history this program can read (left untouched)
 };
 
 } // namespace shangque

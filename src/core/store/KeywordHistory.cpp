@@ -43,7 +43,11 @@ HistoryResult KeywordHistory::OpenKeywordHistory()
     result.ok = outcome == RankHistoryStore::OpenOutcome::Opened;
     if (template_failed)
         result.messages.emplace_back(kTemplateFailedMessage);
-    if (!result.ok) {
+    if (outcome == RankHistoryStore::OpenOutcome::Foreign) {
+        result.foreign = true;
+        result.messages.push_back(RankHistoryStore::ForeignFileMessage(m_store.File()));
+        result.detail = m_store.LastError();
+    } else if (!result.ok) {
         result.messages.emplace_back(kOpenFailedMessage);
         result.detail = m_store.LastError();
     }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 
 namespace shangque {
@@ -18,7 +20,36 @@ std::string ReplaceMarker(std::string sql, const std::string& table)
     return sql;
 }
 
+RankHistoryStore::LinkFunction g_link = &::link;
+
+// True for a file with bytes that do not start like an SQLite database.
+bool IsForeignFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    char header[16] = {};
+    in.read(header, sizeof header);
+    const std::streamsize got = in.gcount();
+    if (got == 0)
+        return false; // an empty file: becomes an empty history
+    static const char kSqliteHeader[16] = { 'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0 };
+    return got < 16 || std::memcmp(header, kSqliteHeader, sizeof kSqliteHeader) != 0;
+}
+
 } // namespace
+
+void RankHistoryStore::SetLinkForTesting(LinkFunction link)
+{
+    g_link = link ? link : &::link;
+}
+
+std::string RankHistoryStore::ForeignFileMessage(const std::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    return "“" + name + "”不是本软件能读取的历史记录文件（可能是其他软件留下的），本软件没有改动它。"
+           "请把它移到别的文件夹或改名，再重新打开本软件，就会新建“" + name + "”。";
+}
 
 RankHistoryStore::RankHistoryStore(RankHistoryLayout layout, std::filesystem::path file)
     : m_layout(std::move(layout))
@@ -44,13 +75,41 @@ bool RankHistoryStore::WriteTemplate()
         if (!made)
             m_error = db.LastError();
     }
-    if (made && ::link(temp.c_str(), m_file.c_str()) != 0) {
-        made = errno == EEXIST; // someone else made it in the meantime: theirs is kept
-        if (!made)
-            m_error = m_file.string() + ": " + std::strerror(errno);
-    }
+    if (made)
+        made = PlaceTemplate(temp);
     std::filesystem::remove(temp, ec);
     return made;
+}
+
+bool RankHistoryStore::PlaceTemplate(const std::filesystem::path& temp)
+{
+    if (g_link(temp.c_str(), m_file.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return true; // someone else made it in the meantime: theirs is kept
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK
+        && errno != ENOSYS) {
+        m_error = m_file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // No hard links here (FAT, exFAT, some network shares): the name is claimed by an exclusive create,
+    // so a file made meanwhile by another process is never replaced, and the finished database is then
+    // renamed over the empty claim.
+    const int claim = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (claim < 0) {
+        if (errno == EEXIST)
+            return true;
+        m_error = m_file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(claim);
+    std::error_code ec;
+    std::filesystem::rename(temp, m_file, ec);
+    if (ec) {
+        m_error = m_file.string() + ": " + ec.message();
+        return false; // the empty claim stays: it opens as an empty history
+    }
+    return true;
 }
 
 RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
@@ -64,6 +123,10 @@ RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
     bool template_ok = true;
     if (!std::filesystem::exists(m_file, ec))
         template_ok = WriteTemplate();
+    else if (IsForeignFile(m_file)) {
+        m_error = m_file.string() + ": not an SQLite database";
+        return OpenOutcome::Foreign; // never opened, so never changed
+    }
     if (template_failed)
         *template_failed = !template_ok;
     if (!m_db.Open(m_file, Database::OpenMode::Existing)) {

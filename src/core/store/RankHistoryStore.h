@@ -30,6 +30,7 @@ public:
         Opened, // open (it may have been open already)
         TemplateFailed, // the empty database could not be written; open failed as well
         Failed, // the file exists but cannot be opened as a database; it is left untouched
+        Foreign, // the file is not a database at all (an Access file of an older tool); left untouched
     };
     enum class StoreOutcome {
         Stored,
@@ -58,11 +59,20 @@ public:
     bool DeleteGoods(const std::string& goods_id);
 
     const std::filesystem::path& File() const { return m_file; }
+    // What the windows say about a foreign file: what it is not, that it was left as it is, what to do.
+    static std::string ForeignFileMessage(const std::filesystem::path& file);
+
+    // The call that puts the finished empty database into place (tests stand in a file system that
+    // refuses hard links, as FAT, exFAT and some network shares do).
+    using LinkFunction = int (*)(const char* from, const char* to);
+    static void SetLinkForTesting(LinkFunction link);
     // The database's reason for the last failure.
     std::string LastError() const;
 
 private:
     bool WriteTemplate();
+    // Puts the finished temporary file at m_file unless a file is there already (then theirs is kept).
+    bool PlaceTemplate(const std::filesystem::path& temp);
 
     const RankHistoryLayout m_layout;
     const std::filesystem::path m_file;

@@ -68,9 +68,15 @@ fs::path SettingsFile::DefaultPath()
 bool SettingsFile::Load()
 {
     m_sections.clear();
+    m_unreadable = false;
     std::error_code ec;
-    if (!fs::exists(m_path, ec))
+    if (!fs::exists(m_path, ec)) {
+        m_unreadable = bool(ec);
         return !ec;
+    }
+    m_unreadable = true; // until the bytes are in
+    if (!fs::is_regular_file(m_path, ec))
+        return false;
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return false;
@@ -78,6 +84,7 @@ bool SettingsFile::Load()
     bytes << in.rdbuf();
     if (in.bad())
         return false;
+    m_unreadable = false;
     std::string raw = bytes.str();
     if (raw.rfind("\xEF\xBB\xBF", 0) == 0)
         FromText(raw.substr(3)); // saved as UTF-8 by an editor
@@ -88,6 +95,7 @@ bool SettingsFile::Load()
 
 void SettingsFile::FromText(const std::string& utf8Text)
 {
+    m_unreadable = false;
     m_sections.clear();
     m_sections.push_back({{}, {}, false});
     std::size_t start = 0;
@@ -222,6 +230,8 @@ std::vector<std::string> SettingsFile::Sections() const
 
 bool SettingsFile::Save() const
 {
+    if (m_unreadable)
+        return false; // writing now would replace the file's sections with only what this document holds
     return DataFolder::EnsureParentOf(m_path) && ReplaceFileContents(m_path, Utf8ToGbk(ToText()));
 }
 

@@ -26,8 +26,9 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
     // Reads the file. A missing file gives an empty document and true; a file that exists but cannot be
-    // read gives false (and an empty document). Lines that are neither sections nor entries are kept as
-    // they are; nothing in the file makes this fail or crash.
+    // read gives false (and an empty document), and Save() then refuses to write over it until a later
+    // Load succeeds: the sections it holds would be lost. Lines that are neither sections nor entries are
+    // kept as they are; nothing in the file makes this fail or crash.
     bool Load();
 
     // The value of key in section; "" when either is missing. Values come back whole, however long.
@@ -44,8 +45,8 @@ public:
     std::vector<std::string> Sections() const;
 
     // Writes the whole document in GBK with CR LF line ends to a temporary file beside the target and
-    // renames it over the old file, creating the folder first. False when anything fails; the old file
-    // is then left as it was.
+    // renames it over the old file, creating the folder first. False when anything fails, or when the last
+    // Load could not read the file; the old file is then left as it was.
     bool Save() const;
 
     // The document as the file would hold it (UTF-8, CR LF), and the reverse; used by Load/Save and tests.
@@ -71,6 +72,7 @@ private:
 
     std::filesystem::path m_path;
     std::vector<Section> m_sections;
+    bool m_unreadable = false; // the last Load found a file it could not read
 };
 
 } // namespace shangque

@@ -4,6 +4,8 @@
 #include "web/BrowserCookieStore.h"
 #include "web/ByteSplit.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -181,32 +183,37 @@ std::string CookieJar::ValueOf(const std::string& text, const std::string& name,
 
 std::string CookieJar::HostOf(const std::string& url, bool two_labels, bool keep_port)
 {
-    std::string host = url;
-    if (auto at = host.find("http://"); at != std::string::npos)
-        host = host.substr(at + 7);
-    else if (auto secure = host.find("https://"); secure != std::string::npos)
-        host = host.substr(secure + 8);
-    host = host.substr(0, host.find('/'));
-    if (!keep_port)
-        host = host.substr(0, host.find(':'));
-    host = Lower(host);
+    // Parsed as a URL, so only the authority counts: "http://" further on (a picture address with
+    // "?r=http://merchant/") must never name the host whose cookies the request gets.
+    std::string text = Trim(url);
+    if (text.empty())
+        return {};
+    const auto scheme = text.find("://");
+    if (scheme == std::string::npos || text.find_first_of("/?#") < scheme)
+        text = "http://" + text; // a bare host, as the store's callers pass it
+    CURLU* handle = curl_url();
+    if (!handle)
+        return {};
+    std::string host;
+    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* part = nullptr;
+        if (curl_url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+            host = Lower(part);
+            curl_free(part);
+            part = nullptr;
+            if (keep_port && curl_url_get(handle, CURLUPART_PORT, &part, 0) == CURLUE_OK && part) {
+                host += std::string(":") + part;
+                curl_free(part);
+            }
+        }
+    }
+    curl_url_cleanup(handle);
     return two_labels ? LastTwoLabels(host) : host;
 }
 
 std::string CookieJar::SiteOf(const std::string& url, bool two_labels)
 {
-    std::string text = Lower(url);
-    if (text.empty() || text.back() != '/')
-        text += '/';
-    std::size_t start = 0;
-    if (text.rfind("https://", 0) == 0)
-        start = 8;
-    else if (auto at = text.find("http://"); at != std::string::npos)
-        start = at + 7;
-    std::string site = text.substr(start, text.find('/', start) - start);
-    if (two_labels)
-        site = LastTwoLabels(site);
-    return site.substr(0, site.find(':'));
+    return HostOf(url, two_labels, false);
 }
 
 std::string CookieJar::StoreRead(const std::string& domain)

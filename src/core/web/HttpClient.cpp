@@ -220,6 +220,14 @@ std::string HttpClient::FetchEx(HttpRequest& request)
         // server behind it
         spec.proxy_user = request.proxy_user;
         spec.proxy_password = request.proxy_password;
+    } else if (request.proxy.empty()) {
+        // no proxy of its own: the program's proxy, like every other request
+        const ProxyConfig proxy = ProxySettings::Get();
+        spec.proxy = proxy.address;
+        if (!proxy.address.empty() && !proxy.user.empty()) {
+            spec.proxy_user = proxy.user;
+            spec.proxy_password = proxy.password;
+        }
     }
 
     const std::string given = request.headers;

@@ -5,8 +5,8 @@
 //   FetchText      Fetch, body decoded from UTF-8 (invalid bytes replaced).
 //   FetchAnsi      Fetch, body read as GBK and returned as UTF-8 text.
 //   FetchDetached  like Fetch but never touches the cookie store.
-//   FetchEx        method by number, default header lines added only where missing, per-call proxy,
-//                  fills `status`; cookies merged with CookieJar::MergeEx; store not touched.
+//   FetchEx        method by number, default header lines added only where missing, per-call proxy (the
+//                  program's proxy when none), fills `status`; cookies merged with CookieJar::MergeEx; store not touched.
 // Calls are synchronous, may run on any thread, and never throw: a failure gives an empty body and
 // empty response fields, and `request.error` says what happened. A stop request on `request.stop`
 // aborts the transfer in flight. Connections, resolved names and TLS sessions are reused across

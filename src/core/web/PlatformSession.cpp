@@ -201,16 +201,17 @@ SessionResult PlatformSession::PasswordLogin(const std::string& account, const s
             Emit([&](SessionListener& l) { l.OnMessage(result.message); });
         return result;
     }
-    // The cookie text becomes what this answer set, whether the login succeeded or not.
-    m_cookies.Set(request.set_cookies);
-
     const std::string mallId = Trim(TextBetween(answer, "mallId\":", ","));
     if (mallId.empty()) {
+        // A refused login (wrong captcha or password) leaves the session that may be in place as it is:
+        // its cookies still work and the labels still say so.
         const std::string serverMessage = ErrorMessageOf(answer);
         result.message = serverMessage.empty() ? kLoginFailedMessage : serverMessage;
         Emit([&](SessionListener& l) { l.OnMessage(result.message); });
         return result;
     }
+    // The cookie text becomes what the successful answer set.
+    m_cookies.Set(request.set_cookies);
     FinishLogin(mallId, kPasswordHeartbeatMs, true, stop);
     result.ok = true;
     result.message = kLoggedInText;

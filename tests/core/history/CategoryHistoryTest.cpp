@@ -1,6 +1,7 @@
 // The category rank history: one record per lookup in the goods item's table, IDrecord, refusals, the
 // file of another kind, and the seven-series trend.
 #include "store/CategoryHistory.h"
+#include "store/RankHistoryStore.h"
 #include "TempDir.h"
 #include "chart/HistoryTrend.h"
 #include "chart/TrendOptions.h"
@@ -104,7 +105,8 @@ TEST(CategoryHistoryFiles, MissingFileIsCreatedAndAForeignFileIsKept)
     CategoryHistory history(dir / "other.mdb");
     const HistoryResult opened = history.OpenCategoryHistory();
     EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.messages, std::vector<std::string> { "数据库链接失败，请关闭再开。" });
+    EXPECT_TRUE(opened.foreign);
+    EXPECT_EQ(opened.messages, std::vector<std::string> { RankHistoryStore::ForeignFileMessage("other.mdb") });
     EXPECT_FALSE(BuildCategoryTrend(history, "456").ok);
     EXPECT_EQ(test::ReadFileBytes(dir / "other.mdb"), foreign);
 }

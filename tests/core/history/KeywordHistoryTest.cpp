@@ -1,12 +1,14 @@
 // The keyword rank history on a fresh data folder: tables per goods id, idRecord, refusals, the file
 // of another kind that must survive, and the trend built from the stored records.
 #include "store/KeywordHistory.h"
+#include "store/RankHistoryStore.h"
 #include "TempDir.h"
 #include "chart/HistoryTrend.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <thread>
 
 namespace shangque {
@@ -186,13 +188,47 @@ TEST(KeywordHistoryFiles, FileOfAnotherKindIsNeverOverwritten)
     KeywordHistory history(dir / "Keywords.mdb");
     const HistoryResult opened = history.OpenKeywordHistory();
     EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.messages, std::vector<std::string> { "链接数据库失败，请关闭再开。" });
+    EXPECT_TRUE(opened.foreign);
+    EXPECT_EQ(opened.messages, std::vector<std::string> { RankHistoryStore::ForeignFileMessage("Keywords.mdb") });
     EXPECT_NE(opened.detail.find("Keywords.mdb"), std::string::npos) << opened.detail;
     EXPECT_FALSE(history.StoreKeywordRank("123", "k", "1", "", "", "t").ok);
     const TrendResult trend = BuildKeywordTrend(history, "k", "123");
     EXPECT_FALSE(trend.ok);
     EXPECT_EQ(trend.messages, std::vector<std::string> { "链接数据库失败，请关闭，再开。" });
     EXPECT_EQ(test::ReadFileBytes(dir / "Keywords.mdb"), foreign);
+}
+
+// FAT, exFAT and some network shares refuse hard links: the new history is put in place by an exclusive
+// create and a rename instead, and a file made meanwhile by another process is still never replaced.
+TEST(KeywordHistoryFiles, WithoutHardLinksTheFileIsMadeByExclusiveCreateAndRename)
+{
+    struct Restore {
+        ~Restore() { RankHistoryStore::SetLinkForTesting(nullptr); }
+    } restore;
+    RankHistoryStore::SetLinkForTesting([](const char*, const char*) {
+        errno = EPERM; // what vfat answers
+        return -1;
+    });
+    TempDir dir;
+    KeywordHistory history(dir / "Keywords.mdb");
+    const HistoryResult opened = history.OpenKeywordHistory();
+    ASSERT_TRUE(opened.ok) << opened.detail;
+    EXPECT_TRUE(history.StoreKeywordRank("123", "k", "1", "", "", "t").ok);
+    EXPECT_EQ(history.GoodsIds(), std::vector<std::string> { "123" });
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "Keywords.mdb"); // no temporary file left behind
+
+    // another process creates the file between our check and our placing: theirs is kept
+    static std::filesystem::path s_target;
+    s_target = dir / "other" / "Keywords.mdb";
+    RankHistoryStore::SetLinkForTesting([](const char*, const char*) {
+        test::WriteFileBytes(s_target, "");
+        errno = EPERM;
+        return -1;
+    });
+    KeywordHistory raced(s_target);
+    EXPECT_TRUE(raced.OpenKeywordHistory().ok); // their empty file opens as an empty history
+    EXPECT_TRUE(raced.GoodsIds().empty());
 }
 
 TEST(KeywordHistoryFiles, FolderThatCannotBeMadeGivesBothMessages)

@@ -131,7 +131,7 @@ TEST_F(PlatformSessionTest, PasswordLoginSucceeds)
     EXPECT_NE(m_session.CookieText().find("PASS_ID=sim-session-"), std::string::npos);
 }
 
-TEST_F(PlatformSessionTest, PasswordLoginFailureShowsServerMessageAndTakesTheAnswersCookies)
+TEST_F(PlatformSessionTest, PasswordLoginFailureShowsServerMessageAndKeepsTheCookies)
 {
     struct Case {
         const char* account;
@@ -154,9 +154,25 @@ TEST_F(PlatformSessionTest, PasswordLoginFailureShowsServerMessageAndTakesTheAns
         EXPECT_EQ(result.message, c.message);
         // Only the message: no labels, no timer, the window stays open.
         EXPECT_EQ(m_events.Take(), std::vector<std::string>{std::string("message:") + c.message});
-        EXPECT_EQ(m_session.CookieText(), "api_uid=sim-visitor; ");
+        EXPECT_EQ(m_session.CookieText(), "PASS_ID=earlier; other=1");
         EXPECT_FALSE(m_session.LoggedIn());
     }
+}
+
+// A refused re-login (a mistyped captcha) over a working login: the labels still say "登录成功", so the
+// cookies that make it work must stay too.
+TEST_F(PlatformSessionTest, RefusedReLoginKeepsTheWorkingSession)
+{
+    LoginWithPassword();
+    const std::string cookies = m_session.CookieText();
+    ASSERT_NE(cookies.find("PASS_ID=sim-session-"), std::string::npos);
+    ASSERT_TRUE(m_session.LoadCaptcha().ok);
+    m_events.Take();
+    const SessionResult result = m_session.PasswordLogin("demo", "demo-pass", "0000");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"message:验证码错误"});
+    EXPECT_EQ(m_session.CookieText(), cookies);
+    EXPECT_TRUE(m_session.LoggedIn());
 }
 
 TEST_F(PlatformSessionTest, PasswordLoginWithoutAnswerKeepsTheSession)

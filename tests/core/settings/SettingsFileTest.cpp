@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace shangque {
 namespace {
 
@@ -160,6 +164,46 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile)
 
     SettingsFile intoFile(m_dir / "ro" / "s.ini" / "below.ini"); // the folder is a file
     EXPECT_FALSE(intoFile.Save());
+}
+
+// A file the program cannot read (another user's, a failing disk) is never written over: the save after
+// the failed read would keep only the keys of one window and lose [hosts] and every other section.
+TEST_F(SettingsFileTest, AFileThatCouldNotBeReadIsNeverSavedOver)
+{
+    const fs::path folder = m_dir / "locked";
+    fs::create_directories(folder);
+    const fs::path path = folder / "setsoft.ini";
+    const std::string kept = "[hosts]\r\nsearch_api=https://proxy.example\r\n[编辑框]\r\na=1\r\n";
+    test::WriteFileBytes(path, Utf8ToGbk(kept));
+    ::chmod(m_dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0777); // anyone may put a new file in its place ...
+    ::chmod(path.c_str(), 0);      // ... but nobody may read this one
+
+    // the read and the save run as a user who lacks the right to read (root reads anything)
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(3);
+        SettingsFile file(path);
+        if (file.Load())
+            ::_exit(4); // the file was readable after all: nothing shown
+        file.Set(kEditBoxSection, "b", "2");
+        ::_exit(file.Save() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved over the unread file; 3/4: the test could not set up";
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(GbkToUtf8(test::ReadFileBytes(path)), kept);
+
+    // once the file reads again, saving works as before
+    SettingsFile file(path);
+    ASSERT_TRUE(file.Load());
+    file.Set(kEditBoxSection, "b", "2");
+    EXPECT_TRUE(file.Save());
+    EXPECT_EQ(SettingsFile(path).Load(), true);
 }
 
 TEST(DataFolderTest, DefaultsAndOverride)

@@ -221,6 +221,27 @@ TEST_F(HttpClientTest, ProxyGetsBasicCredentialsAndTheServerDoesNot)
     EXPECT_EQ(requests[3].path, "/__echo");
 }
 
+// The program's proxy reaches every request: FetchEx (what the rank finders use) too, unless the call
+// names a proxy of its own.
+TEST_F(HttpClientTest, TheProgramsProxyCarriesFetchExToo)
+{
+    ProxySettings::Set({Sim().BaseUrl(), "u3", "pw3"});
+    HttpRequest ex{.url = "http://proxied.invalid/ex"};
+    EXPECT_EQ(HttpClient::FetchEx(ex), "via proxy");
+    HttpRequest text{.url = "http://proxied.invalid/text"};
+    EXPECT_EQ(HttpClient::FetchText(text), "via proxy");
+    ProxySettings::Clear();
+    HttpRequest direct{.url = "http://proxied.invalid/direct", .timeout_seconds = 5};
+    HttpClient::FetchEx(direct);
+    EXPECT_TRUE(direct.error.failed()); // no proxy any more: the made-up host does not resolve
+
+    const auto requests = Sim().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "http://proxied.invalid/ex");
+    EXPECT_EQ(requests[0].Header("Proxy-Authorization"), "Basic dTM6cHcz"); // u3:pw3, to the proxy only
+    EXPECT_EQ(requests[1].path, "http://proxied.invalid/text");
+}
+
 TEST_F(HttpClientTest, ConsecutiveRequestsReuseOneConnectionUnlessToldNot)
 {
     for (int i = 0; i < 3; ++i)

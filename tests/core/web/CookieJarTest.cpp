@@ -108,6 +108,13 @@ TEST(CookieJar, HostAndSiteOf)
         {"http://127.0.0.1:8080/x", true, false, "127.0.0.1"}, // an address is not cut into labels
         {"mobile.yangkeduo.com/goods.html", true, false, "yangkeduo.com"},
         {"", true, false, ""},
+        // only the URL's own host counts: another address in its query or path, a user part, a port
+        {"https://img.cdn-pics.com/a.png?r=http://mms.pinduoduo.com/", true, false, "cdn-pics.com"},
+        {"https://img.cdn-pics.com/a.png?r=http://mms.pinduoduo.com/", false, false, "img.cdn-pics.com"},
+        {"http://pics.example.org/redirect/http://mms.pinduoduo.com/x", true, false, "example.org"},
+        {"https://mms.pinduoduo.com@evil.example.net/x", true, false, "example.net"},
+        {"http://[::1]:8080/x", false, true, "[::1]:8080"},
+        {"HTTPS://MMS.PINDUODUO.COM", false, false, "mms.pinduoduo.com"},
     };
     for (const auto& c : hosts)
         EXPECT_EQ(CookieJar::HostOf(c.url, c.twoLabels, c.keepPort), c.expected) << c.url;
@@ -115,6 +122,7 @@ TEST(CookieJar, HostAndSiteOf)
     EXPECT_EQ(CookieJar::SiteOf("MMS.pinduoduo.com/userinfo", true), "pinduoduo.com");
     EXPECT_EQ(CookieJar::SiteOf("https://mms.pinduoduo.com:443/x", false), "mms.pinduoduo.com");
     EXPECT_EQ(CookieJar::SiteOf("localhost:9000", true), "localhost");
+    EXPECT_EQ(CookieJar::SiteOf("pics.example.org/a.png?r=http://mms.pinduoduo.com/", true), "example.org");
 }
 
 class CookieStoreTest : public ::testing::Test {
