@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -135,20 +137,28 @@ TEST_F(ActivityRankPageTest, TimedQueryAndStop)
     EXPECT_FALSE(page->timedBox()->isChecked());
     EXPECT_EQ(messages, QStringList({ "时间不要小于2分钟。" }));
 
-    // a timed run says no "完成"; stopping keeps the rows and adds none
+    // a timed run that reads all its pages says no "完成"
     messages.clear();
-    s_sim->SetFault("/v2/subject/5002/goods", { SimFaultKind::Slow, 60 });
     Choose(111, 5002);
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
-    page->timedQuery()->SetMillisecondsPerMinute(60000);
+    page->timedQuery()->SetMillisecondsPerMinute(60000); // no second cycle during the test
     page->intervalBox()->setText("2");
+    s_sim->ClearRequests();
     page->timedBox()->click();
-    ASSERT_TRUE(WaitUntil([&] { return page->grid()->RowCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && s_sim->RequestsTo("/v2/subject/5002/goods").size() == 5; }));
+    ASSERT_EQ(page->grid()->RowCount(), 1);
+    WaitUntil([] { return false; }, 300); // a closing message would have arrived by now
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    page->timedBox()->click();
+
+    // stopping keeps the rows and adds none
+    s_sim->SetFault("/v2/subject/5002/goods", { SimFaultKind::Slow, 60 });
+    page->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return page->grid()->RowCount() == 2; }));
     page->stopButton()->click();
     EXPECT_TRUE(page->queryButton()->isEnabled());
-    page->timedBox()->click();
     WaitUntil([] { return false; }, 300);
-    EXPECT_EQ(page->grid()->RowCount(), 1);
+    EXPECT_EQ(page->grid()->RowCount(), 2);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -170,6 +180,26 @@ TEST(ActivityAlertSoundTest, SynthesisesAShortPcmClip)
     EXPECT_TRUE(wav.startsWith("RIFF"));
     EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
     EXPECT_EQ(wav.size(), 44 + 22050 / 4 * 2);
+}
+
+// The clip goes to the system's temporary folder, never the working folder (which may not be writable,
+// and would keep a stray file).
+TEST(ActivityAlertSoundTest, TheClipIsNeverWrittenToTheWorkingFolder)
+{
+    TempDir workingFolder;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(workingFolder.path().string())));
+    QString clip;
+    {
+        ActivityAlertSound sound;
+        clip = sound.ClipFile();
+        EXPECT_TRUE(std::filesystem::is_empty(workingFolder.path()));
+        ASSERT_FALSE(clip.isEmpty());
+        EXPECT_TRUE(clip.startsWith(QDir::tempPath()));
+        EXPECT_EQ(QFile(clip).size(), ActivityAlertSound::SynthesizeWav().size());
+    }
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFile::exists(clip)); // removed with the sound
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "store/DataFolder.h"
 #include "web/Hosts.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,6 +32,27 @@ protected:
     {
         m_context.loadAnnouncement = false;
         return std::make_unique<MainWindow>(m_context);
+    }
+
+    // Types `marker` into an edit box of the window that the settings keep (the first named, editable,
+    // non-password line box of a tab page) and returns the box's name; empty when there is none.
+    static QString TypeIntoAKeptBox(MainWindow& window, const QString& marker)
+    {
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            if (box->objectName().isEmpty() || box->isReadOnly() || box->echoMode() != QLineEdit::Normal
+                || box->window() != &window)
+                continue;
+            box->clear();
+            QTest::keyClicks(box, marker);
+            return box->objectName();
+        }
+        return {};
+    }
+
+    // Whether the settings file holds the text (ASCII text reads the same in its GBK encoding).
+    bool SettingsFileHolds(const std::string& text) const
+    {
+        return ReadFileBytes(m_dir.path() / "data" / "setsoft.ini").find(text) != std::string::npos;
     }
 
     TempDir m_dir;

@@ -150,6 +150,34 @@ TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
     EXPECT_FALSE(HasPicture(page->grid(), 2, 1));
 }
 
+// A check that read nothing is shown as "查询失败" with a message naming the goods id, never as "完成" or an
+// empty rank; nothing is stored. A pasted goods id with spaces is trimmed, one with letters refused.
+TEST_F(CategoryRankPageTest, AFailedCheckIsShownAsFailedAndStoresNothing)
+{
+    Choose({ Items { { "女装", 1 } }, Items {}, Items {} });
+    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Http500 });
+    page->goodsIdBox()->setPlainText(QStringLiteral(" 770001\t\n"));
+    page->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && !messages.isEmpty(); }));
+    s_sim->ClearFaults();
+    ASSERT_EQ(page->grid()->RowCount(), 1);
+    EXPECT_EQ(Cell(0, 2), "770001");
+    EXPECT_EQ(Cell(0, 7), QString::fromUtf8(CategoryRankFinder::kFailedText));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(CategoryRankFinder::kFailedGoodsMessage)));
+    EXPECT_TRUE(messages[0].contains("770001"));
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("完成")));
+    EXPECT_TRUE(page->history().Records("770001").empty());
+
+    messages.clear();
+    s_sim->ClearRequests();
+    page->goodsIdBox()->setPlainText(QStringLiteral("770001\n77ab01"));
+    page->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList({ QString::fromUtf8(CategoryRankFinder::kBadGoodsIdMessage) + "|" }));
+    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+}
+
 TEST_F(CategoryRankPageTest, EmptyBoxAndListingAll)
 {
     page->queryButton()->click();

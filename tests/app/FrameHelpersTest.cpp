@@ -144,13 +144,14 @@ TEST(WindowWait, TimesOutAndRefusesAnEmptyQuery)
 TEST_F(AppTest, EndOfSessionSignalSavesSettingsAndQuits)
 {
     auto window = NewMainWindow();
+    ASSERT_FALSE(TypeIntoAKeptBox(*window, QStringLiteral("typed-before-sigterm")).isEmpty());
     TerminationWatcher watcher;
     ASSERT_TRUE(watcher.isActive());
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, window.get(), &MainWindow::Shutdown);
     QSignalSpy quit(window.get(), &MainWindow::quitRequested);
     std::raise(SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 5000));
-    EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "data" / "setsoft.ini"));
+    EXPECT_TRUE(SettingsFileHolds("typed-before-sigterm")); // what was typed is in the file, not just a file
 }
 
 TEST_F(AppTest, AnnouncementFillsTheBoxAndAFailureLeavesItEmpty)

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QTimer>
 
@@ -122,15 +123,73 @@ TEST_F(HistoryWindowTest, KeywordWindowListsSelectsLooksUpAndDeletes)
     EXPECT_EQ(Items(reopened.goodsList()), QStringList { "456" });
 }
 
-TEST_F(HistoryWindowTest, KeywordWindowOnAForeignFileListsNothing)
+// As a new user finds it: the window opens, the goods-id list takes the focus and its first id becomes
+// current (not selected) and its rows are listed; the actions must then use that goods id, not nothing.
+TEST_F(HistoryWindowTest, ActionsUseTheGoodsIdWhoseRowsAreListed)
 {
+    KeywordHistory keywords;
+    ASSERT_TRUE(keywords.OpenKeywordHistory().ok);
+    ASSERT_TRUE(keywords.StoreKeywordRank("880123", "连衣裙", "5", "100", "12.9", "2017-12-05 09:03:07").ok);
+    CategoryHistory categories;
+    ASSERT_TRUE(categories.OpenCategoryHistory().ok);
+    ASSERT_TRUE(categories.StoreCategoryRank("880456", "35", "", "", "2017-12-05 09:03:07", "100", "12.9").ok);
+    const auto pageHolds = [](const char* text) {
+        return ReadFileBytes(ChartViewer::PageFile().toStdString()).find(text) != std::string::npos;
+    };
+
+    KeywordHistoryWindow keywordWindow(keywords, nullptr, Sink());
+    keywordWindow.SetPictureLoader([](const std::string&) { return QByteArray(); });
+    QListWidget* list = keywordWindow.goodsList();
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(keywordWindow.keywordList()->RowCount(), 1);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    keywordWindow.keywordList()->setCurrentIndex(keywordWindow.keywordList()->model()->index(0, 1));
+    keywordWindow.ShowKeywordTrend();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    ASSERT_EQ(OpenCharts().size(), 1);
+    EXPECT_TRUE(pageHolds("880123")); // the chart is the listed goods item's, not an empty one
+    QString lookedUp;
+    keywordWindow.SetRankLookupHandler([&](const QString& goods, const QString&) { lookedUp = goods; });
+    keywordWindow.LookUpRanks();
+    EXPECT_EQ(lookedUp, "880123");
+
+    CategoryHistoryWindow categoryWindow(categories, nullptr, Sink());
+    categoryWindow.SetPictureLoader([](const std::string&) { return QByteArray(); });
+    list = categoryWindow.goodsList();
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(categoryWindow.recordList()->RowCount(), 1);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    categoryWindow.ShowTrend();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    EXPECT_EQ(OpenCharts().size(), 2);
+    EXPECT_TRUE(pageHolds("880456"));
+}
+
+// An Access file that a merchant brought from an older tool: the window says what it is not, that it was
+// left untouched and what to do; the file keeps every byte.
+TEST_F(HistoryWindowTest, ForeignFilesAreNamedLeftUntouchedAndExplained)
+{
+    const std::string access = std::string("\0\x01\0\0Standard Jet DB\0", 20) + std::string(200, '\x7f');
     std::filesystem::create_directories(m_dir.path() / "data");
-    WriteFileBytes(m_dir.path() / "data" / "Keywords.mdb", "not a database");
-    KeywordHistory history;
-    KeywordHistoryWindow window(history, nullptr, Sink());
-    EXPECT_EQ(window.goodsList()->count(), 0);
-    EXPECT_EQ(m_messages, QStringList { "链接数据库失败，请关闭再开。" });
-    EXPECT_EQ(ReadFileBytes(m_dir.path() / "data" / "Keywords.mdb"), "not a database");
+    WriteFileBytes(m_dir.path() / "data" / "Keywords.mdb", access);
+    WriteFileBytes(m_dir.path() / "data" / "ListRanking.mdb", access);
+
+    KeywordHistory keywords;
+    KeywordHistoryWindow keywordWindow(keywords, nullptr, Sink());
+    CategoryHistory categories;
+    CategoryHistoryWindow categoryWindow(categories, nullptr, Sink());
+    EXPECT_EQ(keywordWindow.goodsList()->count(), 0);
+    EXPECT_EQ(categoryWindow.goodsList()->count(), 0);
+    ASSERT_EQ(m_messages.size(), 2) << m_messages.join('|').toStdString();
+    const char* files[] = { "Keywords.mdb", "ListRanking.mdb" };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_TRUE(m_messages[i].contains(QString::fromUtf8(files[i])));
+        EXPECT_TRUE(m_messages[i].contains(QStringLiteral("不是本软件能读取的历史记录")));
+        EXPECT_TRUE(m_messages[i].contains(QStringLiteral("没有改动")));
+        EXPECT_TRUE(m_messages[i].contains(QStringLiteral("移到别的文件夹")));
+        EXPECT_EQ(ReadFileBytes(m_dir.path() / "data" / files[i]), access);
+    }
 }
 
 TEST_F(HistoryWindowTest, CategoryWindowShowsRecordsHandsGoodsIdsBackAndDeletes)
@@ -176,17 +235,6 @@ TEST_F(HistoryWindowTest, CategoryWindowShowsRecordsHandsGoodsIdsBackAndDeletes)
     EXPECT_EQ(window.recordList()->RowCount(), 0);
     EXPECT_TRUE(window.picture()->pixmap().isNull());
     EXPECT_TRUE(history.Records("456").empty());
-}
-
-TEST_F(HistoryWindowTest, CategoryWindowOnAForeignFileSaysSoTwice)
-{
-    std::filesystem::create_directories(m_dir.path() / "data");
-    WriteFileBytes(m_dir.path() / "data" / "ListRanking.mdb", "not a database");
-    CategoryHistory history;
-    CategoryHistoryWindow window(history, nullptr, Sink());
-    EXPECT_EQ(window.goodsList()->count(), 0);
-    EXPECT_EQ(m_messages, (QStringList { "数据库链接失败，请关闭再开。", "链接数据库失败，请关闭再开。" }));
-    EXPECT_EQ(ReadFileBytes(m_dir.path() / "data" / "ListRanking.mdb"), "not a database");
 }
 
 } // namespace

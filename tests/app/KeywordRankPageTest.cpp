@@ -271,6 +271,21 @@ TEST_F(KeywordRankPageTest, TimedQueryChecksItsIntervalAndACycleStopsARunningLoo
     EXPECT_FALSE(page->finder().IsLookupRunning());
 }
 
+// A timed cycle that runs to its end (rank found and stored) says no "完成": the repeat stays silent.
+TEST_F(KeywordRankPageTest, ATimedCycleThatCompletesSaysNoDone)
+{
+    page->timedQuery()->SetMillisecondsPerMinute(60000); // no second cycle during the test
+    page->intervalBox()->setText("3");
+    Fill("880001", "女鞋");
+    page->timedBox()->click();
+    ASSERT_TRUE(WaitFor([&] { return !page->finder().IsLookupRunning() && !Column(6).isEmpty(); }));
+    EXPECT_EQ(Column(6), QStringList({"5"}));
+    EXPECT_EQ(m_context.keywordHistory->Records("880001", "女鞋").size(), 1u); // it ran to its end
+    WaitFor([] { return false; }, 300); // a closing message would have arrived by now
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    page->timedBox()->click();
+}
+
 TEST_F(KeywordRankPageTest, SplitsTheTitleOnceLoggedIn)
 {
     page->goodsIdBox()->setEditText("");

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
@@ -251,14 +254,62 @@ TEST_F(LoginWindowTest, PasswordComesBackFromTheSecretStore)
 
     LoginWindow* window = Open();
     EXPECT_TRUE(WaitFor([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
-    // Closing with an empty box removes the entry.
-    window->passwordBox()->clear();
+    // Closing after the merchant emptied the box removes the entry.
+    QTest::keyClick(window->passwordBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->passwordBox(), Qt::Key_Backspace);
+    ASSERT_TRUE(window->passwordBox()->text().isEmpty());
     window->close();
     // Jobs of the secret store run in order, so this read sees the removal.
     std::optional<QString> read;
     keychain.Read(key, m_login, [&read](const QString& text) { read = text; });
     ASSERT_TRUE(WaitFor([&] { return read.has_value(); }));
     EXPECT_TRUE(read->isEmpty());
+}
+
+// The kept password, against an in-memory secret store: an empty box removes it only when the merchant
+// emptied it (not while the store's answer is on its way), and the program's exit with the window open
+// writes it before the program quits.
+TEST_F(LoginWindowTest, TheKeptPasswordIsRemovedOnlyWhenClearedAndWrittenBeforeExit)
+{
+    const QString key = QString::fromUtf8(LoginWindow::kPasswordKey);
+    SecretStoreForTesting store;
+    store.entries[key] = QStringLiteral("kept-pw");
+    PasswordKeychain::SetStoreForTesting(&store);
+    struct Restore {
+        ~Restore() { PasswordKeychain::SetStoreForTesting(nullptr); }
+    } restore;
+
+    // closed before the store answered: the box is still empty, the kept password stays
+    store.holdReads = true;
+    QPointer<LoginWindow> window = Open();
+    EXPECT_TRUE(window->passwordBox()->text().isEmpty());
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    store.AnswerReads(); // too late for the closed window
+    EXPECT_EQ(store.entries[key], QStringLiteral("kept-pw"));
+    EXPECT_EQ(store.deletes, 0);
+
+    // the merchant empties the box: the kept password goes
+    store.holdReads = false;
+    window = Open();
+    ASSERT_TRUE(WaitFor([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
+    QTest::keyClick(window->passwordBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->passwordBox(), Qt::Key_Backspace);
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(store.entries.count(key), 0u);
+    EXPECT_EQ(store.deletes, 1);
+
+    // the program ends (tray "关闭", end of session) with the window open and a new password typed
+    auto mainWindow = NewMainWindow();
+    window = Open();
+    ASSERT_EQ(window->parentWidget(), mainWindow.get());
+    QTest::keyClicks(window->passwordBox(), QStringLiteral("new-pw"));
+    QSignalSpy quit(mainWindow.get(), &MainWindow::quitRequested);
+    mainWindow->Shutdown();
+    ASSERT_TRUE(WaitFor([&] { return quit.count() == 1; }));
+    EXPECT_FALSE(window.isNull()); // still open: written by the exit itself, not by a later teardown
+    EXPECT_EQ(store.entries[key], QStringLiteral("new-pw"));
 }
 
 TEST_F(LoginWindowTest, PageButtonsOpenTheLoginWindow)

@@ -2,7 +2,13 @@
 #include "frame/StartPage.h"
 #include "frame/TrayIcon.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTreeView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -52,6 +58,35 @@ TEST_F(AppTest, MainWindowHasCaptionTabsAndStatusBar)
     EXPECT_EQ(m_context.mainWindow, window.get());
 }
 
+// At the window's default size the rank columns are in view without scrolling sideways: the title column
+// gives up its room first.
+TEST_F(AppTest, RankColumnsAreInViewAtTheDefaultWindowSize)
+{
+    auto window = NewMainWindow();
+    window->show();
+    const struct {
+        int tab;
+        const char* grid;
+    } tabs[] = {{3, "超级列表框2关键词排名"}, {4, "高级表格2类目排名2排名"}, {5, "高级表格2活动排名2排名"}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.grid);
+        window->tabs()->setCurrentIndex(t.tab);
+        QApplication::processEvents();
+        auto* view = window->tabs()->widget(t.tab)->findChild<QAbstractItemView*>(QString::fromUtf8(t.grid));
+        ASSERT_NE(view, nullptr);
+        QHeaderView* header = nullptr;
+        if (auto* tree = qobject_cast<QTreeView*>(view))
+            header = tree->header();
+        else if (auto* table = qobject_cast<QTableView*>(view))
+            header = table->horizontalHeader();
+        ASSERT_NE(header, nullptr);
+        const int last = header->count() - 1;
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), view->viewport()->width());
+        EXPECT_GE(header->sectionSize(3), 80); // the title keeps a useful width
+    }
+}
+
 TEST_F(AppTest, StartPageHasAnnouncementBoxAndStatisticsViewOnlyWithHost)
 {
     auto window = NewMainWindow();
@@ -79,16 +114,30 @@ TEST_F(AppTest, TrayMenuOffersShowHideClose)
     EXPECT_EQ(window->tray()->icon()->toolTip(), QStringLiteral("商鹊-禾木工坊"));
 }
 
-TEST_F(AppTest, MinimiseHidesOnlyWhenATrayExists)
+// The icon is always asked to show (a notification area may appear later); minimising hides the window
+// only while the icon can bring it back, so a minimise never leaves neither window nor icon.
+TEST_F(AppTest, MinimiseHidesOnlyWhenTheTrayIconCanBringTheWindowBack)
 {
-    for (bool trayExists : {false, true}) {
-        SCOPED_TRACE(trayExists ? "with tray" : "without tray");
-        TrayOverride tray(trayExists);
+    struct Case {
+        const char* name;
+        bool trayExists;
+        bool iconShown;
+        bool hides;
+    } cases[] = {
+        {"no notification area", false, true, false},
+        {"notification area, icon shown", true, true, true},
+        {"notification area, icon not shown", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayOverride tray(c.trayExists);
         auto window = NewMainWindow();
+        EXPECT_TRUE(window->tray()->icon()->isVisible()); // asked to show even without a tray at start
+        window->tray()->icon()->setVisible(c.iconShown);
         window->show();
         window->showMinimized();
         QTest::qWait(20);
-        EXPECT_EQ(window->isVisible(), !trayExists);
+        EXPECT_EQ(window->isVisible(), !c.hides);
     }
 }
 
@@ -97,8 +146,10 @@ TEST_F(AppTest, ShowFromTrayRestoresCentresAndDoesNotStayOnTop)
     TrayOverride tray(true);
     auto window = NewMainWindow();
     window->show();
-    window->tray()->hideAction()->trigger();
-    EXPECT_FALSE(window->isVisible());
+    window->showMinimized();
+    QTest::qWait(20);
+    ASSERT_FALSE(window->isVisible()); // minimised into the tray
+    EXPECT_TRUE(window->isMinimized());
 
     window->tray()->showAction()->trigger();
     EXPECT_TRUE(window->isVisible());
@@ -106,6 +157,11 @@ TEST_F(AppTest, ShowFromTrayRestoresCentresAndDoesNotStayOnTop)
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QPoint screenCentre = window->screen()->availableGeometry().center();
     EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 2);
+
+    window->tray()->hideAction()->trigger();
+    EXPECT_FALSE(window->isVisible());
+    window->tray()->showAction()->trigger();
+    EXPECT_TRUE(window->isVisible());
 
     // A left click toggles: visible -> hidden -> visible again.
     emit window->tray()->toggleRequested();
@@ -121,13 +177,16 @@ TEST_F(AppTest, CloseFromTrayAndCloseBoxSaveThenAskToQuit)
         std::filesystem::remove_all(m_dir.path() / "data");
         auto window = NewMainWindow();
         window->show();
+        const std::string marker = fromTray ? "typed-before-tray-close" : "typed-before-close-box";
+        ASSERT_FALSE(TypeIntoAKeptBox(*window, QString::fromStdString(marker)).isEmpty());
+        EXPECT_FALSE(SettingsFileHolds(marker));
         QSignalSpy quit(window.get(), &MainWindow::quitRequested);
         if (fromTray)
             window->tray()->closeAction()->trigger();
         else
             window->close();
         EXPECT_EQ(quit.count(), 1);
-        EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "data" / "setsoft.ini"));
+        EXPECT_TRUE(SettingsFileHolds(marker)); // what was typed is in the file, not just a file
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -40,8 +42,13 @@ TEST(ReportList, HeaderClickSortsByThePagesRule)
         list.SetColumns({"排名", "标题"});
         list.AppendRows({{"10", "b"}, {"9", "a"}, {"100", "c"}});
         list.SetSortRule(c.kind, c.ascending);
+        list.resize(400, 200);
+        list.show();
+        QHeaderView* header = list.header();
+        const QPoint onFirstCaption(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                                    header->height() / 2);
         for (int click = 0; click < 2; ++click) { // the same order every click, no toggling
-            list.SortByColumn(0);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onFirstCaption);
             EXPECT_EQ(Column(list, 0), c.expected);
         }
     }

@@ -6,9 +6,12 @@
 #include "backend/PromotionPage.h"
 #include "backend/ShopDataPage.h"
 #include "frame/AppContext.h"
+#include "frame/ProxyDialog.h"
 #include "frame/SettingsBinding.h"
 #include "frame/StartPage.h"
 #include "frame/TrayIcon.h"
+#include "web/LoginWindow.h"
+#include "web/PasswordKeychain.h"
 #include "monitor/CompetitorPage.h"
 #include "monitor/GroupOrderPage.h"
 #include "monitor/RefundPage.h"
@@ -48,6 +51,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     statusBar()->addWidget(new QLabel(QStringLiteral("登录店铺："), this));
     statusBar()->addWidget(m_shopName, 1);
 
+    ProxyDialog::ApplySaved(m_context, this); // before the pages' first requests
     AddPages();
 
     m_tray = new TrayIcon(this);
@@ -116,8 +120,11 @@ void MainWindow::Shutdown()
     if (!m_shutDown) {
         m_shutDown = true;
         SaveSettings();
+        for (LoginWindow* login : findChildren<LoginWindow*>()) // open at exit: its boxes are kept too
+            login->SaveBoxes();
     }
-    emit quitRequested();
+    // the secret store answers asynchronously: quit once it has taken the password (or after a limit)
+    PasswordKeychain::AfterPendingWrites(this, [this] { emit quitRequested(); });
 }
 
 void MainWindow::ShowCentred()
@@ -154,10 +161,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon::Available()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray && m_tray->HoldsWindow()) {
         // Only the tray icon is left; hiding from inside the state change is left to the event loop.
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+            if (isMinimized() && m_tray->HoldsWindow())
                 hide();
         });
     }

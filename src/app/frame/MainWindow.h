@@ -3,7 +3,7 @@
 // selected at start), a status bar with the version and the logged-in shop, and the tray icon.
 // Typed settings are restored when it is created and saved by Shutdown(), which the close box, the tray's
 // "关闭" and the end-of-session signals all run; Shutdown then emits quitRequested (main() quits on it).
-// Minimising hides the window when a tray exists; a left click on the tray icon toggles it.
+// Minimising hides the window when the tray icon can bring it back; a left click on the tray icon toggles it.
 //
 //   AppContext context;
 //   MainWindow window(context);
@@ -60,7 +60,7 @@ private:
     AppContext& m_context;
     QTabWidget* m_tabs;
     StartPage* m_startPage = nullptr;
-    TrayIcon* m_tray;
+    TrayIcon* m_tray = nullptr;
     QLabel* m_version;
     QLabel* m_shopName;
     bool m_shutDown = false;

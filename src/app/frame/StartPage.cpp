@@ -1,6 +1,7 @@
 #include "frame/StartPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/ProxyDialog.h"
 #include "frame/ShellOpen.h"
 #include "web/Announcement.h"
 #include "web/Hosts.h"
@@ -28,8 +29,15 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_webSite->setObjectName(QStringLiteral("按钮3拼多多网页版"));
     connect(m_webSite, &QPushButton::clicked, this, [] { OpenInShell(QString::fromStdString(Hosts::Get("consumer_web"))); });
 
+    m_proxyButton = new QPushButton(QStringLiteral("代理设置"), this);
+    connect(m_proxyButton, &QPushButton::clicked, this, [this] {
+        auto* dialog = new ProxyDialog(m_context, window());
+        dialog->show();
+    });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_webSite, 0, Qt::AlignBottom);
+    buttons->addWidget(m_proxyButton, 0, Qt::AlignBottom);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);

@@ -29,6 +29,8 @@ public:
 
     QPlainTextEdit* announcementBox() const { return m_announcement; }
     QPushButton* webSiteButton() const { return m_webSite; }
+    // "代理设置": opens the proxy window.
+    QPushButton* proxyButton() const { return m_proxyButton; }
     // nullptr when the statistics host is empty.
     QWebEngineView* statisticsView() const { return m_statistics; }
 
@@ -39,6 +41,7 @@ private:
     AppContext& m_context;
     QPlainTextEdit* m_announcement;
     QPushButton* m_webSite;
+    QPushButton* m_proxyButton;
     QWebEngineView* m_statistics = nullptr;
     Job m_job; // last member: stopped and joined first when the page is destroyed
 };

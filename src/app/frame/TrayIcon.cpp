@@ -28,8 +28,7 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
         if (reason == QSystemTrayIcon::Trigger)
             emit toggleRequested();
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_icon->show();
+    m_icon->show(); // without a notification area yet, Qt shows it once one appears
 }
 
 TrayIcon::~TrayIcon()
@@ -42,6 +41,11 @@ bool TrayIcon::Available()
     if (g_availableOverride)
         return *g_availableOverride;
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TrayIcon::HoldsWindow() const
+{
+    return m_icon->isVisible() && Available();
 }
 
 void TrayIcon::SetAvailableForTesting(std::optional<bool> available)

@@ -1,8 +1,9 @@
 #pragma once
 // The program's icon in the notification area: tooltip "商鹊-禾木工坊", menu "显示", "隐藏", "关闭";
 // a left click asks to toggle the main window. MainWindow connects the signals to its own actions.
-// Under a desktop without a notification area (offscreen, bare Xvfb) the icon is not shown and
-// Available() is false, so the window never hides itself into a tray that does not exist.
+// The icon is always asked to show: Qt adds it as soon as a notification area appears, also one that
+// starts after the program. The window hides itself on minimise only while HoldsWindow() is true (a
+// notification area exists now and the icon is shown), so a minimise never leaves neither window nor icon.
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <optional>
@@ -21,6 +22,10 @@ public:
     // Whether a notification area exists (or what a test set with SetAvailableForTesting).
     static bool Available();
     static void SetAvailableForTesting(std::optional<bool> available);
+
+    // True when a hidden window can be brought back from the icon: a notification area exists and the
+    // icon is shown.
+    bool HoldsWindow() const;
 
     // The program's icon, drawn at run time (also the windows' icon).
     static QIcon AppIcon();

@@ -1,5 +1,6 @@
 #include "ranking/ActivityAlertSound.h"
 
+#include <QDir>
 #include <QSoundEffect>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -51,13 +52,20 @@ QByteArray ActivityAlertSound::SynthesizeWav()
 ActivityAlertSound::ActivityAlertSound(QObject* parent)
     : QObject(parent)
 {
-    m_file = new QTemporaryFile(QStringLiteral("shangque-alert-XXXXXX.wav"), this);
+    // In the system's temporary folder, readable by this user only; never in the working folder, which
+    // may not be writable (and would keep a stray file).
+    m_file = new QTemporaryFile(QDir(QDir::tempPath()).filePath(QStringLiteral("shangque-alert-XXXXXX.wav")), this);
     if (m_file->open()) {
         m_file->write(SynthesizeWav());
         m_file->flush();
         m_effect = new QSoundEffect(this);
         m_effect->setSource(QUrl::fromLocalFile(m_file->fileName()));
     }
+}
+
+QString ActivityAlertSound::ClipFile() const
+{
+    return m_file && m_file->isOpen() ? m_file->fileName() : QString();
 }
 
 void ActivityAlertSound::Play()

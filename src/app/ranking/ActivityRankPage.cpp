@@ -116,6 +116,7 @@ void ActivityRankPage::BuildControls()
         captions << Q(caption);
     m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 90, 70 });
     m_grid->SetRowHeight(64);
+    m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));

@@ -84,13 +84,15 @@ void CategoryHistoryWindow::Reload()
 {
     const QSignalBlocker block(m_goodsList);
     m_goodsList->clear();
+    m_shownGoods.clear();
     m_recordList->Clear();
     KeywordHistoryWindow::LoadPictureInto(m_picture, QString(), m_pictureLoader);
     if (!m_history.IsOpen()) {
         const HistoryResult opened = m_history.OpenCategoryHistory();
         if (!opened.ok) {
             ShowMessage(opened.messages);
-            ShowMessage(QString::fromUtf8(CategoryHistory::kWindowOpenFailedMessage));
+            if (!opened.foreign) // the foreign-file message already says what to do
+                ShowMessage(QString::fromUtf8(CategoryHistory::kWindowOpenFailedMessage));
             return;
         }
     }
@@ -100,13 +102,13 @@ void CategoryHistoryWindow::Reload()
 
 QString CategoryHistoryWindow::SelectedGoods() const
 {
-    const QListWidgetItem* item = m_goodsList->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_shownGoods;
 }
 
 void CategoryHistoryWindow::SelectGoods(const QString& goodsId)
 {
     m_recordList->Clear();
+    m_shownGoods.clear();
     if (goodsId.isEmpty()) {
         KeywordHistoryWindow::LoadPictureInto(m_picture, QString(), m_pictureLoader);
         return;
@@ -116,6 +118,11 @@ void CategoryHistoryWindow::SelectGoods(const QString& goodsId)
         m_goodsList->setCurrentItem(items.first()); // comes back here through currentTextChanged
         return;
     }
+    // The list becomes current on focus without being selected; the goods id whose rows are shown is the
+    // one every action uses, so it is shown selected too.
+    if (!items.isEmpty())
+        items.first()->setSelected(true);
+    m_shownGoods = goodsId;
     std::vector<std::vector<QString>> rows;
     int number = 0;
     for (const CategoryRecord& record : m_history.Records(goodsId.toStdString())) {
@@ -164,9 +171,12 @@ void CategoryHistoryWindow::DeleteSelected()
     }
     {
         const QSignalBlocker block(m_goodsList);
-        delete m_goodsList->takeItem(m_goodsList->row(m_goodsList->currentItem()));
+        const auto items = m_goodsList->findItems(goodsId, Qt::MatchExactly);
+        if (!items.isEmpty())
+            delete m_goodsList->takeItem(m_goodsList->row(items.first()));
         m_goodsList->setCurrentItem(nullptr);
     }
+    m_shownGoods.clear();
     m_recordList->Clear();
     KeywordHistoryWindow::LoadPictureInto(m_picture, QString(), m_pictureLoader);
     ShowMessage(QStringLiteral("删除成功。"));

@@ -59,6 +59,7 @@ private:
 
     CategoryHistory& m_history;
     QListWidget* m_goodsList;
+    QString m_shownGoods; // the goods id whose rows are listed; the one every action uses
     ReportList* m_recordList;
     QLabel* m_picture;
     GoodsBoxHandler m_goodsBox;

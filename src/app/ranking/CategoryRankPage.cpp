@@ -63,7 +63,7 @@ void LoadBundleSetting(const QString& settingsPath)
 class CategoryRankPage::Relay : public CategoryRankSink {
 public:
     struct Event {
-        enum Kind { Row, Rank, Message, Finished } kind = Row;
+        enum Kind { Row, Rank, RankFailed, Message, Finished } kind = Row;
         int key = 0;
         CategoryRankRow row;
         int level = 0;
@@ -83,6 +83,7 @@ public:
     {
         Post({ Event::Rank, key, {}, level, position, paidCount });
     }
+    void RankFailed(int key, int level) override { Post({ Event::RankFailed, key, {}, level }); }
     void Message(const std::string& text, const std::string& caption) override
     {
         Post({ Event::Message, 0, {}, 0, 0, 0, text, caption });
@@ -154,8 +155,9 @@ void CategoryRankPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : CategoryRankRow::Captions())
         captions << Q(caption);
-    m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 60, 70, 70, 70 });
+    m_grid->SetColumns(captions, { 40, 64, 95, 300, 58, 58, 56, 64, 64, 64 });
     m_grid->SetRowHeight(64);
+    m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("宝贝所在分类："), this));
@@ -327,6 +329,13 @@ void CategoryRankPage::Flush(std::uint64_t generation)
                     found->second, CategoryRankRow::kPaidSlotColumn, QString::number(event.paidCount), kPaidSlotColor);
             m_grid->SetText(found->second, CategoryRankRow::kFirstRankColumn + event.level - 1,
                 QString::number(event.position), paid ? kPaidRankColor : QColor());
+            break;
+        }
+        case Relay::Event::RankFailed: {
+            const auto found = relay->rowOfKey.find(event.key);
+            if (found != relay->rowOfKey.end())
+                m_grid->SetText(found->second, CategoryRankRow::kFirstRankColumn + event.level - 1,
+                    Q(CategoryRankFinder::kFailedText));
             break;
         }
         case Relay::Event::Message:

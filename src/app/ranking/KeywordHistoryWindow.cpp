@@ -93,6 +93,7 @@ void KeywordHistoryWindow::Reload()
 {
     const QSignalBlocker block(m_goodsList);
     m_goodsList->clear();
+    m_shownGoods.clear();
     m_keywordList->Clear();
     LoadPictureInto(m_picture, QString(), m_pictureLoader);
     const HistoryResult opened = m_history.OpenKeywordHistory();
@@ -106,13 +107,13 @@ void KeywordHistoryWindow::Reload()
 
 QString KeywordHistoryWindow::SelectedGoods() const
 {
-    const QListWidgetItem* item = m_goodsList->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_shownGoods;
 }
 
 void KeywordHistoryWindow::SelectGoods(const QString& goodsId)
 {
     m_keywordList->Clear();
+    m_shownGoods.clear();
     if (goodsId.isEmpty()) {
         LoadPictureInto(m_picture, QString(), m_pictureLoader);
         return;
@@ -122,6 +123,11 @@ void KeywordHistoryWindow::SelectGoods(const QString& goodsId)
         m_goodsList->setCurrentItem(items.first()); // comes back here through currentTextChanged
         return;
     }
+    // The list becomes current on focus without being selected; the goods id whose rows are shown is the
+    // one every action uses, so it is shown selected too.
+    if (!items.isEmpty())
+        items.first()->setSelected(true);
+    m_shownGoods = goodsId;
     std::vector<std::vector<QString>> rows;
     int number = 0;
     for (const std::string& keyword : m_history.Keywords(goodsId.toStdString()))
@@ -155,9 +161,12 @@ void KeywordHistoryWindow::DeleteSelected()
     }
     {
         const QSignalBlocker block(m_goodsList);
-        delete m_goodsList->takeItem(m_goodsList->row(m_goodsList->currentItem()));
+        const auto items = m_goodsList->findItems(goodsId, Qt::MatchExactly);
+        if (!items.isEmpty())
+            delete m_goodsList->takeItem(m_goodsList->row(items.first()));
         m_goodsList->setCurrentItem(nullptr);
     }
+    m_shownGoods.clear();
     m_keywordList->Clear();
     LoadPictureInto(m_picture, QString(), m_pictureLoader);
     ShowMessage(QStringLiteral("删除成功。"));

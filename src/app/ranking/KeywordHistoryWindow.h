@@ -68,6 +68,7 @@ private:
 
     KeywordHistory& m_history;
     QListWidget* m_goodsList;
+    QString m_shownGoods; // the goods id whose rows are listed; the one every action uses
     ReportList* m_keywordList;
     QLabel* m_picture;
     QPushButton* m_lookupButton;

@@ -136,6 +136,7 @@ void KeywordRankPage::BuildControls()
     for (const std::string& caption : KeywordRankRow::Captions())
         captions << Q(caption);
     m_list->SetColumns(captions, {50, 110, 110, 320, 70, 70, 90, 100});
+    m_list->SetStretchColumn(3); // the title: the rank columns after it stay in view
     m_list->SetSortRule(SortKind::Number, true);
 
     auto* top = new QHBoxLayout;

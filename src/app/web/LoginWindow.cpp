@@ -102,6 +102,7 @@ void LoginWindow::BuildControls()
     m_password = new QLineEdit(group);
     m_password->setObjectName(QString::fromUtf8(kPasswordKey));
     m_password->setEchoMode(QLineEdit::Password);
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
     m_captcha = new QLineEdit(group);
     m_captcha->setObjectName(QStringLiteral("编辑框2拼多多登录验证码"));
     m_picture = new QLabel(group);
@@ -183,7 +184,11 @@ void LoginWindow::SaveBoxes()
         return;
     m_saved = true;
     SettingsBinding::SaveWindow(this, false, {}, m_context.settingsPath);
-    PasswordKeychain().Write(QString::fromUtf8(kPasswordKey), m_password->text());
+    // An empty box removes the kept password only when the merchant emptied it: it is also empty while
+    // the secret store's answer has not arrived yet.
+    const QString password = m_password->text();
+    if (!password.isEmpty() || m_passwordEdited)
+        PasswordKeychain().Write(QString::fromUtf8(kPasswordKey), password);
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)

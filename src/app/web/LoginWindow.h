@@ -40,6 +40,11 @@ public:
     QWebEngineView* browser() const { return m_browser; }
     QWebEngineProfile* profile() const { return m_profile; }
 
+    // Saves the boxes once: account and captcha to the settings file, the password to the secret store
+    // (removed from it only when the merchant cleared the box). Closing saves; so does the program's exit
+    // with the window open.
+    void SaveBoxes();
+
     // Fetches a new captcha picture (also on a click on the picture).
     void LoadCaptcha();
     void PasswordLogin();
@@ -58,8 +63,6 @@ private:
     void BuildControls();
     void OpenBrowser();
     void SetBusy(bool busy);
-    // Saves the boxes once: account and captcha to the settings file, the password to the secret store.
-    void SaveBoxes();
     // Hands a job's result to `done` on the UI thread, unless the window or the run is gone by then.
     template <typename Result, typename Done> void Deliver(Job& job, std::uint64_t generation, Result result, Done done);
 
@@ -75,6 +78,7 @@ private:
     QWebEngineView* m_browser = nullptr;
     bool m_opened = false;
     bool m_saved = false;
+    bool m_passwordEdited = false; // the merchant typed in (or cleared) the password box
     Job m_captchaJob;
     Job m_loginJob;
 };

@@ -11,8 +11,22 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace shangque {
+
+// An in-memory store that stands in for the system's secret store (tests). Reads are answered on the next
+// turn of the event loop, or only when the test calls AnswerReads() while holdReads is set.
+struct SecretStoreForTesting {
+    std::map<QString, QString> entries;
+    int writes = 0;
+    int deletes = 0;
+    bool holdReads = false;
+    std::vector<std::function<void()>> heldReads;
+
+    void AnswerReads();
+};
 
 class PasswordKeychain {
 public:
@@ -29,6 +43,14 @@ public:
     // `done` (optional) runs when the store has answered, with true when the entry was written.
     void Write(const QString& key, const QString& password, QObject* context = nullptr,
                std::function<void(bool)> done = {}) const;
+
+    // Runs `then` once every write and delete started so far has been answered by the store (at once when
+    // none is under way), or after `limitMs` at the latest; never waits on the calling thread. Used before
+    // the program quits, so a password written at exit is not lost with the event loop.
+    static void AfterPendingWrites(QObject* context, std::function<void()> then, int limitMs = 3000);
+
+    // Replaces the secret store with `store` (nullptr: the real one again).
+    static void SetStoreForTesting(SecretStoreForTesting* store);
 
 private:
     QString m_service;

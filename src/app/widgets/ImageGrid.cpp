@@ -35,6 +35,12 @@ QAction* ImageGrid::AddAction(const QString& caption)
     return m_menu->addAction(caption);
 }
 
+void ImageGrid::SetStretchColumn(int column)
+{
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 void ImageGrid::SetColumns(const QStringList& captions, const QList<int>& widths)
 {
     m_model->SetColumns(captions);

@@ -29,6 +29,9 @@ public:
     ImageGridModel* gridModel() const { return m_model; }
 
     void SetColumns(const QStringList& captions, const QList<int>& widths = {});
+    // The column that takes the room the others leave (and gives it up first when the window is narrow),
+    // instead of the last one, so that the columns after it stay in view.
+    void SetStretchColumn(int column);
     void SetRowHeight(int pixels);
     int AppendRows(const std::vector<std::vector<QString>>& rows) { return m_model->AppendRows(rows); }
     bool SetText(int row, int column, const QString& text, const QColor& color = {})

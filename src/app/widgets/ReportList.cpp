@@ -33,6 +33,12 @@ ReportList::ReportList(QWidget* parent)
     });
 }
 
+void ReportList::SetStretchColumn(int column)
+{
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 void ReportList::SetColumns(const QStringList& captions, const QList<int>& widths)
 {
     m_model->SetColumns(captions);

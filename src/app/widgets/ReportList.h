@@ -30,6 +30,9 @@ public:
     ReportListModel* listModel() const { return m_model; }
 
     void SetColumns(const QStringList& captions, const QList<int>& widths = {});
+    // The column that takes the room the others leave (and gives it up first when the window is narrow),
+    // instead of the last one, so that the columns after it stay in view.
+    void SetStretchColumn(int column);
     void SetCheckable(bool checkable) { m_model->SetCheckable(checkable); }
     void SetCapacity(int maxRows) { m_model->SetCapacity(maxRows); }
 
