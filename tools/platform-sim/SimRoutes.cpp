@@ -14,6 +14,8 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
     RegisterShopRoutes(sim);
+    RegisterGroupOrderRoutes(sim);
+    RegisterAfterSalesRoutes(sim);
 }
 
 } // namespace shangque

@@ -34,4 +34,10 @@ void RegisterActivityRoutes(PlatformSim& sim);
 // Shop info and shop goods listings (SimShop.cpp).
 void RegisterShopRoutes(PlatformSim& sim);
 
+// Goods items' open group orders and buyers' open orders (SimGroupOrder.cpp).
+void RegisterGroupOrderRoutes(PlatformSim& sim);
+
+// The merchant backend's after-sales list (SimAfterSales.cpp).
+void RegisterAfterSalesRoutes(PlatformSim& sim);
+
 } // namespace shangque
