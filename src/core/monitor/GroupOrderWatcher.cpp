@@ -308,7 +308,12 @@ ShopName GroupOrderWatcher::FetchShopName(const std::string& shop_id, std::stop_
         name.error = FailureText(request);
         return name;
     }
-    name.name = ReadShopName(Utf8BytesToText(body));
+    const std::string text = Utf8BytesToText(body);
+    if (text.find(R"(mall_name":")") == std::string::npos) {
+        name.error = "店铺信息无法读取";
+        return name;
+    }
+    name.name = ReadShopName(text);
     name.ok = true;
     return name;
 }
