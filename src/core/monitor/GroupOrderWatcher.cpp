@@ -224,7 +224,7 @@ bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& 
         if (request.url.empty() || request.error.failed() || request.status >= 400) {
             summary.failed_goods.push_back(goods_id);
             sink.GoodsFailed(goods_id, request.url.empty() ? "未设置平台地址" : FailureText(request));
-            return Delay(std::chrono::milliseconds(kPauseMs), stop);
+            return Delay(m_pause, stop);
         }
         const GroupOrderAnswer answer = ReadGroupOrders(UnescapeUnicode(Utf8BytesToText(body)));
         int newHere = 0;
@@ -258,7 +258,7 @@ bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& 
             ++summary.rows;
             sink.RowAdded(row);
         }
-        if (!Delay(std::chrono::milliseconds(kPauseMs), stop))
+        if (!Delay(m_pause, stop))
             return false;
         // the answer shows some of the open group orders at a time: ask again while asking still brings new ones
         if (newInGoods >= answer.total || newHere == 0)

@@ -18,6 +18,7 @@
 #include "monitor/GroupOrderAnswer.h"
 #include "monitor/ShopGoods.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,8 @@ public:
 
     // The clock of "now" in Unix seconds (tests); the system clock by default.
     void SetClock(std::function<long long()> now);
+    // The pause after each group-order request (100 ms; measurements compare with none).
+    void SetPause(std::chrono::milliseconds pause) { m_pause = pause; }
 
     // The interval text as a timer period; refused (message) below 3 minutes.
     static GroupOrderStart CheckInterval(const std::string& text);
@@ -162,6 +165,7 @@ private:
 
     std::shared_ptr<PlatformSession> m_session;
     std::function<long long()> m_now;
+    std::chrono::milliseconds m_pause { kPauseMs };
     Job m_job;
     mutable std::mutex m_mutex; // guards the watch state below
     bool m_watching = false;
