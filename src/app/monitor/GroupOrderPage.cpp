@@ -158,7 +158,7 @@ void GroupOrderPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : GroupOrderWatcher::Captions())
         captions << Q(caption);
-    m_list->SetColumns(captions, { 60, 100, 110, 150, 170, 100, 120 });
+    m_list->SetColumns(captions, { 48, 72, 85, 120, 150, 100, 72 });
     m_list->AddCopyAction(QStringLiteral("复制订单编号"), 4);
     m_list->AddCopyAction(QStringLiteral("复制id"), 1);
     m_list->AddExportAction();

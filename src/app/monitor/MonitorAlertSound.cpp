@@ -1,5 +1,6 @@
 #include "monitor/MonitorAlertSound.h"
 
+#include <QDir>
 #include <QSoundEffect>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -72,7 +73,8 @@ QByteArray MonitorAlertSound::SynthesizeWav(Kind kind)
 MonitorAlertSound::MonitorAlertSound(Kind kind, QObject* parent)
     : QObject(parent)
 {
-    m_file = new QTemporaryFile(QStringLiteral("shangque-watch-XXXXXX.wav"), this);
+    // in the temporary folder: a relative template would put the clip into the working directory
+    m_file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/shangque-watch-XXXXXX.wav"), this);
     if (m_file->open()) {
         m_file->write(SynthesizeWav(kind));
         m_file->flush();

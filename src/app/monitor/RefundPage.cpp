@@ -95,7 +95,7 @@ void RefundPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : AfterSalesWatcher::Captions())
         captions << Q(caption);
-    m_list->SetColumns(captions, { 50, 150, 90, 110, 110, 190, 80 });
+    m_list->SetColumns(captions, { 42, 135, 60, 95, 62, 170, 62 });
     m_list->AddCopyAction(QStringLiteral("复制订单号"), 5);
     connect(m_list->AddAction(QStringLiteral("打开链接")), &QAction::triggered, this, [this] {
         const int row = m_list->CurrentRow();
