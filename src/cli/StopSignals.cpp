@@ -8,17 +8,20 @@ namespace shangque {
 namespace {
 
 volatile std::sig_atomic_t g_signalled = 0;
-struct sigaction g_oldInt {};
-struct sigaction g_oldTerm {};
+struct sigaction g_oldInt { };
+struct sigaction g_oldTerm { };
 
-void OnSignal(int) { g_signalled = 1; }
+void OnSignal(int)
+{
+    g_signalled = 1;
+}
 
 } // namespace
 
 StopSignals::StopSignals()
 {
     g_signalled = 0;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &g_oldInt);

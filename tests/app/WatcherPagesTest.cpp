@@ -106,7 +106,8 @@ TEST_F(WatcherPagesTest, GroupOrderPageListsStarsSoundsAndRepeats)
     QStringList ordinals;
     for (int row = 0; row < 4; ++row) {
         ordinals << groups->list()->Cell(row, 0);
-        const QVariant icon = groups->list()->listModel()->data(groups->list()->listModel()->index(row, 0), Qt::DecorationRole);
+        const QVariant icon
+            = groups->list()->listModel()->data(groups->list()->listModel()->index(row, 0), Qt::DecorationRole);
         EXPECT_EQ(!icon.value<QIcon>().isNull(), row == 0 || row == 2) << row;
         EXPECT_EQ(groups->list()->Cell(row, 3), "请登录拼多多");
     }
@@ -144,7 +145,8 @@ TEST_F(WatcherPagesTest, GroupOrderPageRefusalsAndRejectedShop)
     StartShop(QStringLiteral("200100"), QStringLiteral("2"));
     StartShop(QString());
     StartShop(QStringLiteral("20a"));
-    EXPECT_EQ(messages, QStringList({ "提醒间隔不要小于3分钟\r\n如果要立刻刷新请停止再按开始", "店铺id未填写", "店铺ID填写错误" }));
+    EXPECT_EQ(messages,
+        QStringList({ "提醒间隔不要小于3分钟\r\n如果要立刻刷新请停止再按开始", "店铺id未填写", "店铺ID填写错误" }));
     EXPECT_FALSE(groups->timer()->isActive());
     EXPECT_TRUE(groups->startButton()->isEnabled());
     EXPECT_TRUE(SharedSim().RequestsTo("/v2/mall/20a/goods").empty());

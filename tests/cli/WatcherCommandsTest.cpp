@@ -22,7 +22,10 @@
 namespace shangque::test {
 namespace {
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class WatcherCommandsTest : public SimHostsTest {
 protected:
@@ -36,7 +39,10 @@ protected:
         full.insert(full.end(), args.begin(), args.end());
         return full;
     }
-    CliRun Run(std::vector<std::string> args, bool cookies = true) { return RunCliProcess(Args(std::move(args), cookies)); }
+    CliRun Run(std::vector<std::string> args, bool cookies = true)
+    {
+        return RunCliProcess(Args(std::move(args), cookies));
+    }
     std::string CookiesFile() const { return (dir / "cookies").string(); }
     void LogIn()
     {
@@ -137,7 +143,7 @@ TEST_F(WatcherCommandsTest, RefundsListsEveryPageAndKeepsRenewedCookies)
     // buyers' data only on standard output
     EXPECT_EQ(run.err.find("张三"), std::string::npos);
     EXPECT_NE(ReadFileBytes(dir / "cookies").find("sim-renewed"), std::string::npos);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(CookiesFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -168,7 +174,8 @@ TEST_F(WatcherCommandsTest, RefundsRefusalsAndErrorAnswers)
 TEST_F(WatcherCommandsTest, WatchEndsOnASignal)
 {
     LogIn();
-    const CliRun groups = RunUntilLines({ "group-orders", "--shop", sim_shop::kGroupShopId, "--watch", "--interval", "3" }, 5);
+    const CliRun groups
+        = RunUntilLines({ "group-orders", "--shop", sim_shop::kGroupShopId, "--watch", "--interval", "3" }, 5);
     EXPECT_EQ(groups.exitCode, 0) << groups.err;
     EXPECT_EQ(Lines(groups.out), 5);
 

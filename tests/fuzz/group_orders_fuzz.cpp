@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace shangque;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const GroupOrderAnswer answer = ReadGroupOrders(UnescapeUnicode(text));
-    auto digits = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
+    auto digits
+        = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
     for (const GroupOrderRecord& record : answer.records) {
         if (!digits(record.group_order_id) || !digits(record.goods_id) || !digits(record.uid))
             std::abort();

@@ -17,7 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
             std::abort();
     const std::string joined = ShopGoodsText(listing);
-    if (joined.size() != [&] { std::size_t n = 0; for (auto& id : listing.goods_ids) n += id.size() + 2; return n; }())
+    if (joined.size() != [&] {
+            std::size_t n = 0;
+            for (auto& id : listing.goods_ids)
+                n += id.size() + 2;
+            return n;
+        }())
         std::abort();
     IsShopId(text);
     return 0;

@@ -16,7 +16,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kNames[] = { "张三", "李四", "王五", "赵六", "陈七" };
 
-std::string Escaped(const std::string& text) { return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace); }
+std::string Escaped(const std::string& text)
+{
+    return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
 
 std::string CookieValue(const std::string& header, const std::string& name)
 {
@@ -46,8 +49,8 @@ std::string Record(const std::string& mall, int k, long long anchor)
     const long long seconds = anchor - 600 - 3000LL * k;
     const std::string time = k % 2 == 0 ? std::to_string(seconds * 1000) : std::to_string(seconds);
     std::string record = R"({"id":)" + std::to_string(900000 + k) + R"(,"orderSn":")" + SimAfterSalesOrderSn(mall, k)
-        + R"(","recreatedTime":)" + time + R"(,"refundAmount":)" + std::to_string(1990 + 105 * k)
-        + R"(,"goodsId":)" + std::to_string(300101 + k % 3) + R"(,"userName":)" + Escaped(kNames[k % 5]);
+        + R"(","recreatedTime":)" + time + R"(,"refundAmount":)" + std::to_string(1990 + 105 * k) + R"(,"goodsId":)"
+        + std::to_string(300101 + k % 3) + R"(,"userName":)" + Escaped(kNames[k % 5]);
     if (k != sim_after_sales::kMissingPhoneIndex)
         record += R"(,"userPhone":"1380013)" + std::to_string(1000 + k) + R"(")";
     record += R"(,"afterSalesStatus":1,"afterSalesType":2})";
@@ -62,7 +65,7 @@ void AnswerList(PlatformSim& sim, long long anchor, const httplib::Request& requ
     const Json body = Json::parse(request.body, nullptr, false);
     auto number = [&](const char* name) -> long long {
         return body.is_object() && body.contains(name) && body[name].is_number_integer() ? body[name].get<long long>()
-                                                                                          : -1;
+                                                                                         : -1;
     };
     const long long mall = number("mallId"), begin = number("beginTime"), end = number("endTime");
     const long long offset = number("offset"), size = number("pageSize");

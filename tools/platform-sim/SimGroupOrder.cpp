@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace shangque {
@@ -111,8 +111,8 @@ void AnswerUnfinished(PlatformSim& sim, const httplib::Request& request, httplib
 {
     if (!SimMerchant::Of(sim).KnowsSession(
             CookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie))) {
-        response.set_content(R"({"success":false,"errorCode":40001,"errorMsg":"会话已过期"})",
-            "application/json;charset=UTF-8");
+        response.set_content(
+            R"({"success":false,"errorCode":40001,"errorMsg":"会话已过期"})", "application/json;charset=UTF-8");
         return;
     }
     const std::string uid = request.matches[1];
@@ -153,12 +153,12 @@ std::string SimBuyerOrderSn(const std::string& uid)
 void RegisterGroupOrderRoutes(PlatformSim& sim)
 {
     auto endless = std::make_shared<std::atomic<long long>>(0);
-    sim.Get(R"(/v2/goods/(\d{1,18})/local_group)",
-        [endless](const httplib::Request& request, httplib::Response& response) {
+    sim.Get(
+        R"(/v2/goods/(\d{1,18})/local_group)", [endless](const httplib::Request& request, httplib::Response& response) {
             AnswerLocalGroup(*endless, request, response);
         });
-    sim.Get(R"(/chats/unfinishedOrders/(\d{1,18}))",
-        [&sim](const httplib::Request& request, httplib::Response& response) {
+    sim.Get(
+        R"(/chats/unfinishedOrders/(\d{1,18}))", [&sim](const httplib::Request& request, httplib::Response& response) {
             AnswerUnfinished(sim, request, response);
         });
 }

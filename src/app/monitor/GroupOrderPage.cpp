@@ -37,7 +37,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 constexpr int kPictureSize = 180;
 
@@ -168,7 +171,8 @@ void GroupOrderPage::BuildControls()
         if (IsDigits(goods))
             OpenInShell(Q(GroupOrderWatcher::GoodsPageUrl(goods.toStdString())));
     });
-    connect(m_list->AddAction(QStringLiteral("复制参团链接")), &QAction::triggered, this, &GroupOrderPage::CopyJoinLink);
+    connect(
+        m_list->AddAction(QStringLiteral("复制参团链接")), &QAction::triggered, this, &GroupOrderPage::CopyJoinLink);
 
     auto* controls = new QGridLayout;
     controls->addWidget(new QLabel(QStringLiteral("店铺ID："), this), 0, 0);
@@ -351,8 +355,8 @@ void GroupOrderPage::ShowPicture(int row)
             if (request != m_pictureRequest || !picture.ok)
                 return; // a later click won, or no picture: the box stays as it was
             QPixmap pixmap;
-            if (pixmap.loadFromData(reinterpret_cast<const uchar*>(picture.bytes.data()),
-                    static_cast<uint>(picture.bytes.size())))
+            if (pixmap.loadFromData(
+                    reinterpret_cast<const uchar*>(picture.bytes.data()), static_cast<uint>(picture.bytes.size())))
                 m_picture->setPixmap(
                     pixmap.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         });

@@ -25,11 +25,16 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
-constexpr const char* kHint = "提醒新的退款，及时拦截发货，避免浪费邮费和麻烦。注意已退货待处理不在此提醒。默认2分钟获取一次。";
-constexpr const char* kReadMe = "必看提示：（功能测试中，如有遗漏请告知客服哦）\r\n\r\n1.只有软件开着的时候，会监控新增的售后订单；"
-                                "\r\n\r\n2.要看全部售后申请，请去后台查看核实哦。\r\n(请以拼多多后台为准)";
+constexpr const char* kHint
+    = "提醒新的退款，及时拦截发货，避免浪费邮费和麻烦。注意已退货待处理不在此提醒。默认2分钟获取一次。";
+constexpr const char* kReadMe
+    = "必看提示：（功能测试中，如有遗漏请告知客服哦）\r\n\r\n1.只有软件开着的时候，会监控新增的售后订单；"
+      "\r\n\r\n2.要看全部售后申请，请去后台查看核实哦。\r\n(请以拼多多后台为准)";
 
 } // namespace
 
@@ -54,11 +59,11 @@ private:
 };
 
 RefundPage::RefundPage(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
-      m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2新退款提醒"), QStringLiteral("按钮2登录拼多多2新退款提醒"),
-                                  QStringLiteral("登录拼多多"), this)),
-      m_watcher(std::make_unique<AfterSalesWatcher>(context.session))
+    : QWidget(parent)
+    , m_context(context)
+    , m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2新退款提醒"),
+          QStringLiteral("按钮2登录拼多多2新退款提醒"), QStringLiteral("登录拼多多"), this))
+    , m_watcher(std::make_unique<AfterSalesWatcher>(context.session))
 {
     m_relay = std::make_shared<Relay>(this);
     m_sound = new MonitorAlertSound(MonitorAlertSound::Kind::AfterSales, this);
@@ -129,7 +134,10 @@ void RefundPage::BuildControls()
     connect(m_stopButton, &QPushButton::clicked, this, &RefundPage::StopWatching);
 }
 
-bool RefundPage::IsWatching() const { return m_watcher->Watching(); }
+bool RefundPage::IsWatching() const
+{
+    return m_watcher->Watching();
+}
 
 void RefundPage::StartWatching()
 {
@@ -162,7 +170,10 @@ void RefundPage::ClearList()
     m_watcher->Clear();
 }
 
-void RefundPage::Tick() { m_watcher->Tick(); }
+void RefundPage::Tick()
+{
+    m_watcher->Tick();
+}
 
 void RefundPage::Flush()
 {

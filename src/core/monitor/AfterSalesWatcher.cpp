@@ -42,7 +42,10 @@ AfterSalesWatcher::~AfterSalesWatcher()
     m_job.Join();
 }
 
-void AfterSalesWatcher::SetClock(std::function<long long()> now) { m_now = std::move(now); }
+void AfterSalesWatcher::SetClock(std::function<long long()> now)
+{
+    m_now = std::move(now);
+}
 
 long long AfterSalesWatcher::Now() const
 {
@@ -100,9 +103,15 @@ bool AfterSalesWatcher::Watching() const
     return m_watching;
 }
 
-bool AfterSalesWatcher::PassRunning() const { return m_job.Running(); }
+bool AfterSalesWatcher::PassRunning() const
+{
+    return m_job.Running();
+}
 
-void AfterSalesWatcher::Wait() { m_job.Join(); }
+void AfterSalesWatcher::Wait()
+{
+    m_job.Join();
+}
 
 void AfterSalesWatcher::Clear()
 {

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kRecordPattern
     = "\\{#引号group_order_id#引号:#引号(\\d+)#引号,#引号goods_id#引号:#引号(\\d+)#引号,#引号city_name#引号:#引号(.*?)"
-      "#引号,#引号nickname#引号:#引号(.*?)#引号,#引号avatar#引号:#引号(.*?)#引号,#引号expire_time#引号:#引号(\\d+)#引号,"
+      "#引号,#引号nickname#引号:#引号(.*?)#引号,#引号avatar#引号:#引号(.*?)#引号,#引号expire_time#引号:#引号(\\d+)#"
+      "引号,"
       "#引号uid#引号:#引号(\\d+)#引号";
 
 // Leading digits (after blanks and an optional "-") as a number; 0 when none or out of range.
@@ -74,7 +75,8 @@ std::string ReadShopName(std::string_view text)
 std::string ReadMainPictureUrl(std::string_view text)
 {
     RegexMatcher matcher;
-    if (!matcher.Execute("#引号topGallery#引号:\\[#引号(.*?)#引号,", text, false, true, false, true) || matcher.MatchCount() < 1)
+    if (!matcher.Execute("#引号topGallery#引号:\\[#引号(.*?)#引号,", text, false, true, false, true)
+        || matcher.MatchCount() < 1)
         return {};
     std::string url = matcher.SubMatch(1, 1);
     std::string plain;

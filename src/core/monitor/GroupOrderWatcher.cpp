@@ -71,7 +71,10 @@ GroupOrderWatcher::~GroupOrderWatcher()
     m_job.Join();
 }
 
-void GroupOrderWatcher::SetClock(std::function<long long()> now) { m_now = std::move(now); }
+void GroupOrderWatcher::SetClock(std::function<long long()> now)
+{
+    m_now = std::move(now);
+}
 
 long long GroupOrderWatcher::Now() const
 {
@@ -172,7 +175,10 @@ bool GroupOrderWatcher::Watching() const
     return m_watching;
 }
 
-bool GroupOrderWatcher::CycleRunning() const { return m_job.Running(); }
+bool GroupOrderWatcher::CycleRunning() const
+{
+    return m_job.Running();
+}
 
 std::string GroupOrderWatcher::WatchedShop() const
 {
@@ -180,9 +186,13 @@ std::string GroupOrderWatcher::WatchedShop() const
     return m_shopId;
 }
 
-void GroupOrderWatcher::Wait() { m_job.Join(); }
+void GroupOrderWatcher::Wait()
+{
+    m_job.Join();
+}
 
-GroupOrderCycleSummary GroupOrderWatcher::RunCycle(const std::string& shop_id, GroupOrderSink& sink, std::stop_token stop)
+GroupOrderCycleSummary GroupOrderWatcher::RunCycle(
+    const std::string& shop_id, GroupOrderSink& sink, std::stop_token stop)
 {
     GroupOrderCycleSummary summary;
     sink.CycleStarted(shop_id);
@@ -208,7 +218,7 @@ GroupOrderCycleSummary GroupOrderWatcher::RunCycle(const std::string& shop_id, G
 }
 
 bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& sink, std::stop_token stop,
-                                   std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary)
+    std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary)
 {
     const std::string host = Hosts::Get("old_public_api");
     int newInGoods = 0;
@@ -360,8 +370,8 @@ std::string GroupOrderWatcher::GoodsPageUrl(const std::string& goods_id)
 
 std::string GroupOrderWatcher::JoinGroupUrl(const std::string& group_order_id, const std::string& shop_id)
 {
-    return Hosts::Get("mobile_web") + "/group500.html?group_order_id=" + group_order_id
-        + "&cid=nogroup_expire_mms_" + shop_id;
+    return Hosts::Get("mobile_web") + "/group500.html?group_order_id=" + group_order_id + "&cid=nogroup_expire_mms_"
+        + shop_id;
 }
 
 } // namespace shangque

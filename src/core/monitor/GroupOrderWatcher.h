@@ -100,8 +100,7 @@ public:
     static constexpr const char* kIntervalMessage = "提醒间隔不要小于3分钟\r\n如果要立刻刷新请停止再按开始";
     static constexpr const char* kMissingShopMessage = "店铺id未填写";
     static constexpr const char* kRejectedMessage = kShopRejectedMessage;
-    static constexpr const char* kLoginFirstMessage
-        = "请先登录拼多多，或取消勾选“同时监控新退款→限登录的店铺”";
+    static constexpr const char* kLoginFirstMessage = "请先登录拼多多，或取消勾选“同时监控新退款→限登录的店铺”";
     static constexpr const char* kNoteText = "提示：sku、订单号需登录对应的店铺，才会显示";
     static constexpr const char* kAcceptLine
         = "Accept:text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8";
@@ -158,7 +157,7 @@ public:
 private:
     // Asks one goods item's group orders until done; false when stopped.
     bool WatchGoods(const std::string& goods_id, GroupOrderSink& sink, std::stop_token stop,
-                    std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary);
+        std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary);
     BuyerOrder FetchBuyerOrder(const std::string& uid, std::stop_token stop);
     long long Now() const;
     void StartCycle();

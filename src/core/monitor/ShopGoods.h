@@ -17,10 +17,10 @@ namespace shangque {
 // The goods ids of one shop: one request for the first page (page size 500), ids in answer order,
 // duplicates kept, at most 500.
 struct ShopGoodsListing {
-    bool ok = false;                      // an answer arrived and was read
-    bool rejected = false;                // the platform rejected the shop id (the answer contains "错误")
+    bool ok = false; // an answer arrived and was read
+    bool rejected = false; // the platform rejected the shop id (the answer contains "错误")
     std::vector<std::string> goods_ids;
-    std::string error;                    // why not ok: "店铺ID填写错误" when rejected, else the transport/read failure
+    std::string error; // why not ok: "店铺ID填写错误" when rejected, else the transport/read failure
 };
 
 inline constexpr const char* kShopRejectedMessage = "店铺ID填写错误";

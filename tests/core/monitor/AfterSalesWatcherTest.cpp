@@ -1,10 +1,10 @@
 // The after-sales watcher against the simulator: a first pass over every page, a second pass adding
 // nothing, paging by total, true Unix time in the request, records missing a field, "清空", exact
 // membership, an expired login stopping the watcher, and failures that are not results.
+#include "monitor/AfterSalesWatcher.h"
 #include "SimAfterSales.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
-#include "monitor/AfterSalesWatcher.h"
 #include "web/PlatformSession.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ protected:
         SimMerchantSettings settings;
         settings.mall_id = mall;
         SimMerchant::Of(sim()).SetSettings(settings);
-        m_session->StoreCookieText(std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession());
+        m_session->StoreCookieText(
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession());
         ASSERT_TRUE(m_session->ReadShop().ok);
         ASSERT_EQ(m_session->MallId(), mall);
     }
@@ -85,8 +86,8 @@ TEST_F(AfterSalesWatcherTest, FirstPassListsEveryApplicationOverThreePagesAndThe
     EXPECT_EQ(first.pages, 3);
     const auto bodies = Bodies();
     ASSERT_EQ(bodies.size(), 3u);
-    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const long long now
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (int page = 0; page < 3; ++page) {
         EXPECT_EQ(bodies[page]["offset"], page * 50);
         EXPECT_EQ(bodies[page]["pageSize"], 50);
@@ -98,7 +99,8 @@ TEST_F(AfterSalesWatcherTest, FirstPassListsEveryApplicationOverThreePagesAndThe
     const std::string raw = sim().RequestsTo("/mercury/afterSales/list")[0].body;
     EXPECT_EQ(raw.find(' '), std::string::npos);
     EXPECT_EQ(raw.rfind(R"({"mallId":445566,"beginTime":)", 0), 0u);
-    EXPECT_NE(sim().RequestsTo("/mercury/afterSales/list")[0].Header("Content-Type").find("application/json"), std::string::npos);
+    EXPECT_NE(sim().RequestsTo("/mercury/afterSales/list")[0].Header("Content-Type").find("application/json"),
+        std::string::npos);
 
     const RefundRow& row = sink.rows[0];
     EXPECT_EQ(row.number, 1);
@@ -131,8 +133,7 @@ TEST_F(AfterSalesWatcherTest, FirstPassListsEveryApplicationOverThreePagesAndThe
 TEST_F(AfterSalesWatcherTest, PagesFollowTotal)
 {
     const std::pair<const char*, std::vector<int>> cases[] = {
-        { sim_after_sales::kMall49, { 0 } },
-        { sim_after_sales::kMall50, { 0, 50 } }, // the second page is empty
+        { sim_after_sales::kMall49, { 0 } }, { sim_after_sales::kMall50, { 0, 50 } }, // the second page is empty
     };
     for (const auto& [mall, offsets] : cases) {
         LogIn(mall);
@@ -199,8 +200,8 @@ TEST_F(AfterSalesWatcherTest, ExpiredSessionStopsTheWatcherWithTheMessage)
 TEST_F(AfterSalesWatcherTest, FailedPagesAreFailuresAndWatchingGoesOn)
 {
     LogIn();
-    for (SimFaultKind kind : { SimFaultKind::Http500, SimFaultKind::Reset, SimFaultKind::TruncatedJson,
-             SimFaultKind::Garbage }) {
+    for (SimFaultKind kind :
+        { SimFaultKind::Http500, SimFaultKind::Reset, SimFaultKind::TruncatedJson, SimFaultKind::Garbage }) {
         sim().SetFault("/mercury", { kind });
         auto sink = std::make_shared<RefundSink>();
         ASSERT_TRUE(m_watcher.Start(sink).ok);

@@ -1,11 +1,11 @@
 // The group-order watcher against the simulator: rows, stars and ordinals, exact membership of group order
 // ids, the bound on repeated requests, buyers' orders with and without a login, hours left, the start
 // checks, one cycle at a time, stop, and failed answers.
+#include "monitor/GroupOrderWatcher.h"
 #include "SimGroupOrder.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
-#include "monitor/GroupOrderWatcher.h"
 #include "web/PlatformSession.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ class GroupOrderWatcherTest : public SimHostsTest {
 protected:
     void LogIn()
     {
-        m_session->StoreCookieText(std::string(SimMerchant::kSessionCookie) + "="
-            + SimMerchant::Of(sim()).IssueSession());
+        m_session->StoreCookieText(
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession());
     }
     std::size_t RequestsFor(const std::string& goods)
     {
@@ -151,8 +151,17 @@ TEST_F(GroupOrderWatcherTest, HoursLeftText)
 {
     const long long now = 1765000000;
     const std::pair<long long, const char*> cases[] = {
-        { 5400, "1.5" }, { 7200, "2" }, { -1800, "-0.5" }, { 0, "0" }, { -100, "0" }, { 179, "0" }, { 180, "0.1" },
-        { -180, "-0.1" }, { 36000, "10" }, { 3600 * 24 * 3 + 1, "72" }, { 7380, "2.1" },
+        { 5400, "1.5" },
+        { 7200, "2" },
+        { -1800, "-0.5" },
+        { 0, "0" },
+        { -100, "0" },
+        { 179, "0" },
+        { 180, "0.1" },
+        { -180, "-0.1" },
+        { 36000, "10" },
+        { 3600 * 24 * 3 + 1, "72" },
+        { 7380, "2.1" },
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(HoursLeftText(now + seconds, now), text) << seconds;
@@ -276,14 +285,16 @@ TEST_F(GroupOrderWatcherTest, ShopNameAndMainPicture)
 
 TEST_F(GroupOrderWatcherTest, ReadersKeepSpecAndOrderApartAndNeedTrue)
 {
-    const BuyerOrder withBar = ReadBuyerOrder(R"({"success":true,"result":{"orders":[{"orderSn":"1-2","spec":"a|b|c"}]}})");
+    const BuyerOrder withBar
+        = ReadBuyerOrder(R"({"success":true,"result":{"orders":[{"orderSn":"1-2","spec":"a|b|c"}]}})");
     EXPECT_EQ(withBar.status, BuyerOrder::Status::Found);
     EXPECT_EQ(withBar.spec, "a|b|c");
     EXPECT_EQ(withBar.order_sn, "1-2");
     EXPECT_EQ(ReadBuyerOrder(R"({"success":false,"errorCode":40001})").status, BuyerOrder::Status::NotLoggedIn);
 
-    const GroupOrderAnswer answer = ReadGroupOrders(R"({"local_group":[{"group_order_id":"7","goods_id":"8","city_name":"c",)"
-                                                    R"("nickname":"n","avatar":"a","expire_time":"99","uid":"5"}],"total":3})");
+    const GroupOrderAnswer answer
+        = ReadGroupOrders(R"({"local_group":[{"group_order_id":"7","goods_id":"8","city_name":"c",)"
+                          R"("nickname":"n","avatar":"a","expire_time":"99","uid":"5"}],"total":3})");
     ASSERT_EQ(answer.records.size(), 1u);
     EXPECT_EQ(answer.total, 3);
     EXPECT_EQ(answer.records[0].expire_time, 99);

@@ -1,15 +1,15 @@
 // The shop goods listing against the simulator: order and duplicates kept, the 500 cap, a rejected shop,
 // ids refused before any request, and failed answers that must not pass for an empty shop.
+#include "monitor/ShopGoods.h"
 #include "SimHostsTest.h"
 #include "SimShop.h"
-#include "monitor/ShopGoods.h"
 
 #include <gtest/gtest.h>
 
 namespace shangque::test {
 namespace {
 
-class ShopGoodsTest : public SimHostsTest {};
+class ShopGoodsTest : public SimHostsTest { };
 
 TEST_F(ShopGoodsTest, ListsIdsInAnswerOrderWithDuplicatesAndCapsAt500)
 {
@@ -56,8 +56,8 @@ TEST_F(ShopGoodsTest, RejectedShopAndNonDigitIds)
 
 TEST_F(ShopGoodsTest, FailedAnswersAreFailuresNotEmptyShops)
 {
-    for (SimFaultKind kind : { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson,
-             SimFaultKind::Reset }) {
+    for (SimFaultKind kind :
+        { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson, SimFaultKind::Reset }) {
         sim().SetFault("/v2/mall", { kind });
         const ShopGoodsListing listing = ListShopGoods(sim_shop::kSmallShopId);
         EXPECT_FALSE(listing.ok) << SimFaultKindName(kind);
