@@ -41,12 +41,12 @@ public:
         PlanTable search;
         PlanTable scene;
     };
-    struct Message {
+    struct Notice {
         std::string text;
     };
     struct PassStart { };
     struct LoopEnd { };
-    using Event = std::variant<Tables, Message, PassStart, RaisePass, LoopEnd>;
+    using Event = std::variant<Tables, Notice, PassStart, RaisePass, LoopEnd>;
 
     explicit Relay(LimitRaiserWindow* window)
         : m_queue(window, [window] { window->Flush(); })
@@ -56,7 +56,7 @@ public:
     void TablesRead(const PlanTable& search, const PlanTable& scene) override { m_queue.Post(Tables { search, scene }); }
     void PassStarted() override { m_queue.Post(PassStart {}); }
     void PassEnded(const RaisePass& pass) override { m_queue.Post(pass); }
-    void Message(const std::string& text) override { m_queue.Post(Relay::Message { text }); }
+    void Message(const std::string& text) override { m_queue.Post(Notice { text }); }
     void LoopEnded() override { m_queue.Post(LoopEnd {}); }
 
     std::vector<Event> Take() { return m_queue.Take(); }
@@ -229,7 +229,7 @@ void LimitRaiserWindow::Flush()
     for (Relay::Event& event : m_relay->Take()) {
         if (auto* tables = std::get_if<Relay::Tables>(&event))
             ShowTables(tables->search, tables->scene);
-        else if (auto* message = std::get_if<Relay::Message>(&event))
+        else if (auto* message = std::get_if<Relay::Notice>(&event))
             ShowMessage(Q(message->text));
         else if (std::holds_alternative<Relay::PassStart>(event))
             m_refresh->setEnabled(false);
