@@ -72,7 +72,7 @@ LimitRaiserWindow::LimitRaiserWindow(AppContext& context, QWidget* owner)
 {
     setObjectName(QStringLiteral("窗口2计划自动加价"));
     setWindowTitle(Q(LimitRaiser::kTitle));
-    resize(980, 560);
+    resize(1020, 560);
     BuildControls();
     m_relay = std::make_shared<Relay>(this);
     SettingsBinding::RestoreWindow(this, false, m_context.settingsPath);
@@ -120,7 +120,7 @@ void LimitRaiserWindow::BuildControls()
     QStringList captions;
     for (const char* caption : PlanTableCaptions())
         captions << QString::fromUtf8(caption);
-    const QList<int> widths { 45, 170, 55, 90, 70, 70, 90, 100, 60, 65, 120, 110, 60 };
+    const QList<int> widths { 40, 140, 48, 82, 62, 58, 82, 92, 52, 52, 112, 102, 48 };
     m_tabs = named(new QTabWidget(this), "选择夹2计划自动加价");
     m_searchTable = named(new ReportList(this), "超级列表框2计划自动加价2搜索");
     m_sceneTable = named(new ReportList(this), "超级列表框2计划自动加价2场景");
