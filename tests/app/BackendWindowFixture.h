@@ -19,8 +19,8 @@ protected:
         SharedSim().ClearRequests();
         SimPlanTables::Of(SharedSim()).Reset();
         m_context.settingsPath = QString::fromStdString((m_dir / "setsoft.ini").string());
-        m_context.session->StoreCookieText(std::string(SimMerchant::kSessionCookie) + "="
-                                           + SimMerchant::Of(SharedSim()).IssueSession());
+        m_context.session->StoreCookieText(
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
         ASSERT_TRUE(m_context.session->ReadShop().ok);
     }
     void TearDown() override

@@ -15,7 +15,7 @@
 namespace shangque::test {
 namespace {
 
-class HotWordPageTest : public BackendWindowTest {};
+class HotWordPageTest : public BackendWindowTest { };
 
 TEST_F(HotWordPageTest, FillsTheBoxesQueriesAndSortsByNumber)
 {

@@ -15,7 +15,7 @@
 namespace shangque::test {
 namespace {
 
-class LimitRaiserWindowTest : public BackendWindowTest {};
+class LimitRaiserWindowTest : public BackendWindowTest { };
 
 TEST_F(LimitRaiserWindowTest, RunsStopsAndNeverStartsTwice)
 {

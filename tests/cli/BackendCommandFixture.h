@@ -19,13 +19,13 @@ protected:
         SimHostsTest::SetUp();
         SimPlanTables::Of(sim()).Reset();
         WriteFileBytes(dir / "cookies",
-                       std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");
     }
 
     CliRun Run(std::vector<std::string> args, const std::string& input = {})
     {
         std::vector<std::string> full { "--data-dir", dir.str(), "--host", "merchant=" + sim().BaseUrl(),
-                                        "--cookies-file", (dir / "cookies").string() };
+            "--cookies-file", (dir / "cookies").string() };
         full.insert(full.end(), args.begin(), args.end());
         return RunCliProcess(full, input);
     }

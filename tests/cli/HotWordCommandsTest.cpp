@@ -6,7 +6,7 @@
 namespace shangque::test {
 namespace {
 
-class HotWordCommandsTest : public BackendCommandTest {};
+class HotWordCommandsTest : public BackendCommandTest { };
 
 TEST_F(HotWordCommandsTest, ListsTheShopsCategoryLevels)
 {
@@ -30,13 +30,13 @@ TEST_F(HotWordCommandsTest, QueriesEachWordAndNumbersTheRows)
     CliRun run = Run({ "hot-words", "--cat1", "1", "--cat2", "101", "--days", "1", "夏季", "" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1) + 1),
-              "序号\t关键词\t搜索人气指数\t商品数量指数\t词优质指数\n1\t夏季\t1500\t300\t500\n");
+        "序号\t关键词\t搜索人气指数\t商品数量指数\t词优质指数\n1\t夏季\t1500\t300\t500\n");
     EXPECT_NE(run.out.find("\n6\t连衣裙\t1500\t300\t500\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "完成\n");
     const auto requests = sim().RequestsTo(HotWordFinder::kQueryPath);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].body,
-              R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"101","cat_3_id":"","query":"","sort":"heat","asc":false,"days":"1"})");
+        R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"101","cat_3_id":"","query":"","sort":"heat","asc":false,"days":"1"})");
 
     run = Run({ "hot-words", "--stdin" }, "大码\n显瘦\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;

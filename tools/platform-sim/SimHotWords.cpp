@@ -98,16 +98,17 @@ void RegisterHotWordRoutes(PlatformSim& sim)
                     list.push_back(Json { { "id", child }, { "cat_name", SimCategoryName(child) } });
                 else
                     list.push_back(Json { { "cat_id_2", std::to_string(parent) }, { "cat_id_3", std::to_string(child) },
-                                          { "cat_name", SimCategoryName(child) }, { "level", 3 } });
+                        { "cat_name", SimCategoryName(child) }, { "level", 3 } });
             }
         }
         response.set_content(list.dump(-1, ' ', true), kJsonType);
     });
-    sim.Post("/saturn/hot/word/searchBy/category", [&sim](const httplib::Request& request, httplib::Response& response) {
-        if (!SimMerchantSignedIn(sim, request))
-            return response.set_content(SimMerchantExpiredAnswer(), kJsonType);
-        response.set_content(HotWordAnswer(request.body), kJsonType);
-    });
+    sim.Post(
+        "/saturn/hot/word/searchBy/category", [&sim](const httplib::Request& request, httplib::Response& response) {
+            if (!SimMerchantSignedIn(sim, request))
+                return response.set_content(SimMerchantExpiredAnswer(), kJsonType);
+            response.set_content(HotWordAnswer(request.body), kJsonType);
+        });
 }
 
 } // namespace shangque

@@ -62,11 +62,11 @@ private:
 };
 
 HotWordPage::HotWordPage(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
-      m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2数据化选词"), QStringLiteral("按钮2登录拼多多2数据化选词"),
-                                  QStringLiteral("登录拼多多"), this)),
-      m_job(std::make_unique<Job>())
+    : QWidget(parent)
+    , m_context(context)
+    , m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2数据化选词"),
+          QStringLiteral("按钮2登录拼多多2数据化选词"), QStringLiteral("登录拼多多"), this))
+    , m_job(std::make_unique<Job>())
 {
     BuildControls();
 }
@@ -83,7 +83,8 @@ void HotWordPage::BuildControls()
         widget->setObjectName(QString::fromUtf8(name));
         return widget;
     };
-    const char* levelNames[3] = { "组合框2数据化选词2一级分类", "组合框2数据化选词2二级分类", "组合框2数据化选词2三级分类" };
+    const char* levelNames[3]
+        = { "组合框2数据化选词2一级分类", "组合框2数据化选词2二级分类", "组合框2数据化选词2三级分类" };
     const char* levelCaptions[3] = { "一级分类：", "二级分类：", "三级分类：" };
     auto* categories = new QHBoxLayout;
     for (int level = 1; level <= 3; ++level) {
@@ -134,7 +135,9 @@ void HotWordPage::BuildControls()
     wordsRow->addLayout(controls);
 
     auto* listTip = new QLabel(
-        QStringLiteral("技巧提示：单击表头数值可从大到小排序，单击右键有更多功能。不要一次性查太多词，避免拼多多封ip。"), this);
+        QStringLiteral(
+            "技巧提示：单击表头数值可从大到小排序，单击右键有更多功能。不要一次性查太多词，避免拼多多封ip。"),
+        this);
     listTip->setWordWrap(true);
     auto* pageTip = new QLabel(Q(HotWordFinder::kTip), this);
     pageTip->setWordWrap(true);
@@ -235,7 +238,7 @@ void HotWordPage::Flush(std::uint64_t generation)
     for (Relay::Event& event : events) {
         for (const HotWordRow& row : event.rows)
             rows.push_back({ QString::number(m_list->RowCount() + static_cast<int>(rows.size()) + 1), Q(row.word),
-                             Q(row.heat), Q(row.richness), Q(row.quality) });
+                Q(row.heat), Q(row.richness), Q(row.quality) });
         if (event.finished) {
             finished = true;
             message = Q(event.message);

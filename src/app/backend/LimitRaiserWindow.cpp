@@ -53,7 +53,10 @@ public:
     {
     }
 
-    void TablesRead(const PlanTable& search, const PlanTable& scene) override { m_queue.Post(Tables { search, scene }); }
+    void TablesRead(const PlanTable& search, const PlanTable& scene) override
+    {
+        m_queue.Post(Tables { search, scene });
+    }
     void PassStarted() override { m_queue.Post(PassStart {}); }
     void PassEnded(const RaisePass& pass) override { m_queue.Post(pass); }
     void Message(const std::string& text) override { m_queue.Post(Notice { text }); }
@@ -177,7 +180,7 @@ void LimitRaiserWindow::BuildControls()
 void LimitRaiserWindow::PushInput()
 {
     m_raiser->UpdateInput({ m_amount->text().toStdString(), m_interval->text().toStdString(), m_search->isChecked(),
-                            m_scene->isChecked() });
+        m_scene->isChecked() });
 }
 
 void LimitRaiserWindow::StartRun()
@@ -219,7 +222,8 @@ void LimitRaiserWindow::SetState(State state)
     m_state = state;
     m_start->setEnabled(state == State::Idle);
     m_start->setText(state == State::Idle ? QStringLiteral("开始")
-                                          : state == State::Running ? QStringLiteral("运行中") : QStringLiteral("停止中"));
+            : state == State::Running     ? QStringLiteral("运行中")
+                                          : QStringLiteral("停止中"));
     if (wasRunning != Running())
         emit runningChanged(Running());
 }
@@ -268,8 +272,8 @@ void LimitRaiserWindow::PassEnded(const RaisePass& pass)
         else if (plan.status == PlanLimitResult::Status::Skipped)
             skipped << Q(plan.name) + QStringLiteral("（") + Q(plan.result) + QStringLiteral("）");
     }
-    QString text = QStringLiteral("上次加价：%1，已修改 %2 个计划").arg(QDateTime::currentDateTime().toString(
-                                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+    QString text = QStringLiteral("上次加价：%1，已修改 %2 个计划")
+                       .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                        .arg(written);
     if (!skipped.isEmpty())
         text += QStringLiteral("；未修改：") + skipped.join(QStringLiteral("、"));

@@ -32,8 +32,8 @@ public:
     }
     void PlanDone(const PlanLimitResult& plan) override
     {
-        m_table.AddRow({ PlanKindName(plan.kind), plan.plan_id, plan.name, plan.spend_yuan, plan.new_limit_yuan,
-                         plan.result });
+        m_table.AddRow(
+            { PlanKindName(plan.kind), plan.plan_id, plan.name, plan.spend_yuan, plan.new_limit_yuan, plan.result });
     }
     void WouldSend(const std::string& path, const std::string& body) override { m_ctx.Message(path + "\t" + body); }
 

@@ -58,7 +58,7 @@ Json ParseJson(std::string_view text)
 }
 
 ShopCategoryList Load(PlatformSession& session, const std::string& path, std::stop_token stop,
-                      std::optional<std::vector<ShopCategory>> (*parse)(std::string_view))
+    std::optional<std::vector<ShopCategory>> (*parse)(std::string_view))
 {
     ShopCategoryList list;
     const MerchantAnswer answer = MerchantGet(session, path, stop);
@@ -95,7 +95,8 @@ bool ReadableAnswer(std::string_view text)
 
 const std::array<const char*, 5>& HotWordFinder::Captions()
 {
-    static const std::array<const char*, 5> captions = { "序号", "关键词", "搜索人气指数", "商品数量指数", "词优质指数" };
+    static const std::array<const char*, 5> captions
+        = { "序号", "关键词", "搜索人气指数", "商品数量指数", "词优质指数" };
     return captions;
 }
 
@@ -110,14 +111,14 @@ std::string HotWordFinder::SubCategoryPath(const std::string& mallId, int level,
         + "&parentId=" + std::to_string(parentId);
 }
 
-ShopCategoryList HotWordFinder::LoadShopSubCategories(PlatformSession& session, int level, long long parentId,
-                                                      std::stop_token stop)
+ShopCategoryList HotWordFinder::LoadShopSubCategories(
+    PlatformSession& session, int level, long long parentId, std::stop_token stop)
 {
     const std::string mallId = session.MallId();
     if ((level != 2 && level != 3) || parentId <= 0 || !IsDigitId(mallId))
         return {};
     return Load(session, SubCategoryPath(mallId, level, parentId), stop,
-                level == 2 ? &ParseLevel2Categories : &ParseLevel3Categories);
+        level == 2 ? &ParseLevel2Categories : &ParseLevel3Categories);
 }
 
 std::optional<std::vector<ShopCategory>> HotWordFinder::ParseTopCategories(std::string_view text)
@@ -204,7 +205,7 @@ std::vector<std::string> HotWordFinder::SplitWords(std::string_view text)
 }
 
 HotWordSummary HotWordFinder::QueryHotWords(PlatformSession& session, const HotWordQuery& query, HotWordSink& sink,
-                                            std::stop_token stop, std::chrono::milliseconds pause)
+    std::stop_token stop, std::chrono::milliseconds pause)
 {
     HotWordSummary summary;
     std::vector<std::string> words = query.words;

@@ -40,17 +40,17 @@ struct ShopCategoryList {
 // One row of the hot-word list, without its row number.
 struct HotWordRow {
     std::string word;
-    std::string heat;     // "搜索人气指数"
+    std::string heat; // "搜索人气指数"
     std::string richness; // "商品数量指数"
-    std::string quality;  // "词优质指数"
+    std::string quality; // "词优质指数"
 
     bool operator==(const HotWordRow&) const = default;
 };
 
 struct HotWordQuery {
     std::array<std::string, 3> category_ids; // decimal text, "" for a level without a choice
-    std::vector<std::string> words;          // the attribute box's lines; empty: one query with ""
-    int days = 7;                            // 7 ("近7天") or 1 ("昨天")
+    std::vector<std::string> words; // the attribute box's lines; empty: one query with ""
+    int days = 7; // 7 ("近7天") or 1 ("昨天")
 };
 
 struct HotWordSummary {
@@ -85,8 +85,8 @@ public:
     // ---- category boxes ----
     static ShopCategoryList LoadShopCategories(PlatformSession& session, std::stop_token stop = {});
     // Level 2 or 3 under `parentId` of the level above; the shop id comes from the session (digits only).
-    static ShopCategoryList LoadShopSubCategories(PlatformSession& session, int level, long long parentId,
-                                                  std::stop_token stop = {});
+    static ShopCategoryList LoadShopSubCategories(
+        PlatformSession& session, int level, long long parentId, std::stop_token stop = {});
     static std::string SubCategoryPath(const std::string& mallId, int level, long long parentId);
     // Readers of the three answers: nullopt when the answer is not the expected list.
     static std::optional<std::vector<ShopCategory>> ParseTopCategories(std::string_view text);
@@ -106,7 +106,7 @@ public:
     // Runs the queries on the calling thread, `pause` after each answer. The caller has checked the login
     // and that a category or a word was given.
     static HotWordSummary QueryHotWords(PlatformSession& session, const HotWordQuery& query, HotWordSink& sink,
-                                        std::stop_token stop = {}, std::chrono::milliseconds pause = kQueryPause);
+        std::stop_token stop = {}, std::chrono::milliseconds pause = kQueryPause);
 };
 
 } // namespace shangque

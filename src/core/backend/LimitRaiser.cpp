@@ -139,8 +139,8 @@ bool LimitRaiser::RefreshPlanTables(LimitRaiserSink& sink, std::stop_token stop)
     return true;
 }
 
-bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRaiserSink& sink,
-                            std::stop_token stop, bool dryRun, RaisePass& pass)
+bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRaiserSink& sink, std::stop_token stop,
+    bool dryRun, RaisePass& pass)
 {
     for (const PlanTableRow& row : table.rows) {
         if (stop.stop_requested()) {
@@ -189,7 +189,8 @@ bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRa
         pass.plans.push_back(result);
         sink.PlanDone(result);
         if (!ok) {
-            pass.message = std::string(PlanKindName(table.kind)) + "：" + (answer.arrived ? MerchantErrorText(answer.text) : result.result);
+            pass.message = std::string(PlanKindName(table.kind)) + "："
+                + (answer.arrived ? MerchantErrorText(answer.text) : result.result);
             return false;
         }
         if (!Delay(m_writePause, stop)) {
@@ -200,8 +201,8 @@ bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRa
     return true;
 }
 
-RaisePass LimitRaiser::RaiseLimitsOnce(const RaiseInput& input, LimitRaiserSink& sink, std::stop_token stop,
-                                       bool dryRun)
+RaisePass LimitRaiser::RaiseLimitsOnce(
+    const RaiseInput& input, LimitRaiserSink& sink, std::stop_token stop, bool dryRun)
 {
     RaisePass pass;
     PassMark mark(m_passRunning);
@@ -265,9 +266,8 @@ LimitRaiser::StartResult LimitRaiser::Start(std::shared_ptr<LimitRaiserSink> sin
         return { StartOutcome::Refused, settings.message };
     m_refresh.Stop(); // a manual refresh's late tables would only repeat the pass's own
     const int interval = settings.interval_seconds;
-    m_loop.Start([this, sink = std::move(sink), interval](std::stop_token stop, std::uint64_t) {
-        RunLoop(sink, interval, stop);
-    });
+    m_loop.Start([this, sink = std::move(sink), interval](
+                     std::stop_token stop, std::uint64_t) { RunLoop(sink, interval, stop); });
     return { StartOutcome::Started, {} };
 }
 
@@ -306,9 +306,8 @@ bool LimitRaiser::StartRefresh(std::shared_ptr<LimitRaiserSink> sink)
 {
     if (m_passRunning || m_refresh.Running())
         return false;
-    m_refresh.Start([this, sink = std::move(sink)](std::stop_token stop, std::uint64_t) {
-        RefreshPlanTables(*sink, stop);
-    });
+    m_refresh.Start(
+        [this, sink = std::move(sink)](std::stop_token stop, std::uint64_t) { RefreshPlanTables(*sink, stop); });
     return true;
 }
 

@@ -32,10 +32,10 @@ class PlatformSession;
 
 // The window's boxes as typed.
 struct RaiseInput {
-    std::string amount_text;   // "限额：在实时消耗上加价(元)："
+    std::string amount_text; // "限额：在实时消耗上加价(元)："
     std::string interval_text; // "间隔多久加一次(秒)："
-    bool search = false;       // "搜索推广"
-    bool scene = false;        // "场景推广"
+    bool search = false; // "搜索推广"
+    bool scene = false; // "场景推广"
 };
 
 // The boxes read: either a message that refuses them, or the amount and interval to use.
@@ -58,9 +58,9 @@ struct PlanLimitResult {
 };
 
 struct RaisePass {
-    bool ok = false;      // the pass read both tables and every write it made succeeded
+    bool ok = false; // the pass read both tables and every write it made succeeded
     bool stopped = false; // ended by the stop token (writes after that point were not sent)
-    std::string message;  // the failure to show ("搜索推广：…", a table's error text); "" when none
+    std::string message; // the failure to show ("搜索推广：…", a table's error text); "" when none
     std::vector<PlanLimitResult> plans;
     int skipped = 0;
 };
@@ -70,18 +70,18 @@ class LimitRaiserSink {
 public:
     virtual ~LimitRaiserSink() = default;
     // Fresh tables of both kinds, read together (at the start of a pass, after its writes, on "刷新").
-    virtual void TablesRead(const PlanTable& search, const PlanTable& scene) {}
+    virtual void TablesRead(const PlanTable& search, const PlanTable& scene) { }
     // One plan's outcome, in order.
-    virtual void PlanDone(const PlanLimitResult& result) {}
+    virtual void PlanDone(const PlanLimitResult& result) { }
     // A write that --dry-run shows instead of sending: the path and the body.
-    virtual void WouldSend(const std::string& path, const std::string& body) {}
+    virtual void WouldSend(const std::string& path, const std::string& body) { }
     // A pass began / ended (the window disables "刷新" in between).
-    virtual void PassStarted() {}
-    virtual void PassEnded(const RaisePass& pass) {}
+    virtual void PassStarted() { }
+    virtual void PassEnded(const RaisePass& pass) { }
     // A text for a message box.
-    virtual void Message(const std::string& text) {}
+    virtual void Message(const std::string& text) { }
     // The timed loop ended (stopped, or a failure ended it); not called for single passes.
-    virtual void LoopEnded() {}
+    virtual void LoopEnded() { }
 };
 
 class LimitRaiser {
@@ -121,8 +121,8 @@ public:
     // ---- one pass (any thread) ----
     // Reads both tables, then writes the new limit of every plan of each ticked kind. With dryRun the
     // writes go to the sink's WouldSend instead. A refusal ends the pass (plans after it keep their limits).
-    RaisePass RaiseLimitsOnce(const RaiseInput& input, LimitRaiserSink& sink, std::stop_token stop = {},
-                              bool dryRun = false);
+    RaisePass RaiseLimitsOnce(
+        const RaiseInput& input, LimitRaiserSink& sink, std::stop_token stop = {}, bool dryRun = false);
     // Reads both tables; the sink gets them, or a message when a read failed. True when both were read.
     bool RefreshPlanTables(LimitRaiserSink& sink, std::stop_token stop = {});
 
@@ -154,7 +154,7 @@ public:
 private:
     void RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, std::stop_token stop);
     bool WriteKind(const PlanTable& table, std::int64_t amount, LimitRaiserSink& sink, std::stop_token stop,
-                   bool dryRun, RaisePass& pass);
+        bool dryRun, RaisePass& pass);
 
     PlatformSession& m_session;
     std::chrono::milliseconds m_writePause = kWritePause;

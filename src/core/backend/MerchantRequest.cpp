@@ -49,7 +49,7 @@ MerchantAnswer MerchantGet(PlatformSession& session, const std::string& path, st
 }
 
 MerchantAnswer MerchantPost(PlatformSession& session, const std::string& path, const std::string& body,
-                            std::stop_token stop, std::string_view headerLine)
+    std::stop_token stop, std::string_view headerLine)
 {
     HttpRequest request;
     request.method = "POST";

@@ -21,15 +21,15 @@ inline constexpr const char* kHotWordJsonHeader = "Content-Type: application/jso
 
 struct MerchantAnswer {
     bool arrived = false; // an answer with a success status came back (its text may still be a refusal)
-    std::string text;     // the body as UTF-8 text ("" when nothing arrived)
-    std::string failure;  // why nothing arrived, for a message; "" when it did
+    std::string text; // the body as UTF-8 text ("" when nothing arrived)
+    std::string failure; // why nothing arrived, for a message; "" when it did
 };
 
 // GET base + path. No request is made when the merchant host is not set.
 MerchantAnswer MerchantGet(PlatformSession& session, const std::string& path, std::stop_token stop = {});
 // POST base + path with `body` and the header line.
 MerchantAnswer MerchantPost(PlatformSession& session, const std::string& path, const std::string& body,
-                            std::stop_token stop = {}, std::string_view headerLine = kPromotionJsonHeader);
+    std::stop_token stop = {}, std::string_view headerLine = kPromotionJsonHeader);
 
 // The text between the first `"error_msg":"` and the next `"`; "" when either is missing.
 std::string MerchantErrorText(std::string_view text);

@@ -58,14 +58,14 @@ std::optional<std::int64_t> PlanTableRow::SpendUnits() const
 std::array<std::string, 13> PlanTableRow::Cells(int number) const
 {
     return { std::to_string(number), name, goods, max_cost, impressions, clicks, spend_yuan, turnover, status,
-             click_rate, roi, click_cost, orders };
+        click_rate, roi, click_cost, orders };
 }
 
 const std::array<const char*, 13>& PlanTableCaptions()
 {
-    static const std::array<const char*, 13> captions = { "序号", "计划名称", "商品数", "消耗上限(元)", "今日曝光",
-        "今日点击", "今日消耗(元)", "今日交易额(元)", "状态", "点击率", "ROI(成交金额/消耗)", "平均点击花费(元)",
-        "订单数" };
+    static const std::array<const char*, 13> captions
+        = { "序号", "计划名称", "商品数", "消耗上限(元)", "今日曝光", "今日点击", "今日消耗(元)", "今日交易额(元)",
+              "状态", "点击率", "ROI(成交金额/消耗)", "平均点击花费(元)", "订单数" };
     return captions;
 }
 
@@ -81,7 +81,8 @@ const char* PlanKindShortName(PlanKind kind)
 
 std::string PlanFiguresPath(PlanKind kind)
 {
-    return kind == PlanKind::Search ? "/venus/api/searchAd/query/realtime/plan" : "/venus/api/target/query/realtime/plan";
+    return kind == PlanKind::Search ? "/venus/api/searchAd/query/realtime/plan"
+                                    : "/venus/api/target/query/realtime/plan";
 }
 
 std::string PlanFiguresBody()

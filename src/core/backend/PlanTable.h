@@ -21,16 +21,16 @@ class PlatformSession;
 enum class PlanKind { Search, Scene };
 
 struct PlanTableRow {
-    std::string plan_id;    // digit text of any length; "" when the answer held none usable
-    std::string spend;      // today's spend as received; "" when missing
-    std::string name;       // "计划名称"
-    std::string goods;      // "商品数"
-    std::string max_cost;   // "消耗上限(元)" (in yuan)
+    std::string plan_id; // digit text of any length; "" when the answer held none usable
+    std::string spend; // today's spend as received; "" when missing
+    std::string name; // "计划名称"
+    std::string goods; // "商品数"
+    std::string max_cost; // "消耗上限(元)" (in yuan)
     std::string impressions;
     std::string clicks;
     std::string spend_yuan; // "今日消耗(元)"
-    std::string turnover;   // "今日交易额(元)"
-    std::string status;     // "推广中" or "暂停"
+    std::string turnover; // "今日交易额(元)"
+    std::string status; // "推广中" or "暂停"
     std::string click_rate;
     std::string roi;
     std::string click_cost;

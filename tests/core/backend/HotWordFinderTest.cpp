@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class HotWordFinderTest : public MerchantSimTest {};
+class HotWordFinderTest : public MerchantSimTest { };
 
 struct Collected : HotWordSink {
     void RowsAdded(std::vector<HotWordRow> batch) override
@@ -32,13 +32,13 @@ TEST(HotWordRules, QueryBodiesAreTheEndpointsBytes)
     };
     const Case cases[] = {
         { { "1", "101", "10101" }, "连衣裙", 7,
-          R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"101","cat_3_id":"10101","query":"连衣裙","sort":"heat","asc":false,"days":"7"})" },
+            R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"101","cat_3_id":"10101","query":"连衣裙","sort":"heat","asc":false,"days":"7"})" },
         // words only: every category id is an empty string; "昨天" sends "1"
         { { "", "", "" }, "夏", 1,
-          R"({"index":0,"offset":1000,"cat_1_id":"","cat_2_id":"","cat_3_id":"","query":"夏","sort":"heat","asc":false,"days":"1"})" },
+            R"({"index":0,"offset":1000,"cat_1_id":"","cat_2_id":"","cat_3_id":"","query":"夏","sort":"heat","asc":false,"days":"1"})" },
         // a typed quote or backslash is escaped, never pasted into the body
         { { "1", "", "" }, R"(a","asc":true,"x":"\)", 7,
-          R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"","cat_3_id":"","query":"a\",\"asc\":true,\"x\":\"\\","sort":"heat","asc":false,"days":"7"})" },
+            R"({"index":0,"offset":1000,"cat_1_id":"1","cat_2_id":"","cat_3_id":"","query":"a\",\"asc\":true,\"x\":\"\\","sort":"heat","asc":false,"days":"7"})" },
     };
     for (const Case& c : cases) {
         HotWordQuery query { c.ids, {}, c.days };
@@ -49,8 +49,14 @@ TEST(HotWordRules, QueryBodiesAreTheEndpointsBytes)
 TEST(HotWordRules, QualityIndexRoundsHalfUpInWholeNumbers)
 {
     const std::array<std::array<const char*, 3>, 8> cases = { {
-        { "1500", "300", "500" }, { "1", "3", "33" }, { "2", "3", "67" }, { "1", "200", "1" }, // 0.5 goes up
-        { "1", "201", "0" }, { "7", "0", "0" }, { "0", "0", "0" }, { "abc", "3", "0" },
+        { "1500", "300", "500" },
+        { "1", "3", "33" },
+        { "2", "3", "67" },
+        { "1", "200", "1" }, // 0.5 goes up
+        { "1", "201", "0" },
+        { "7", "0", "0" },
+        { "0", "0", "0" },
+        { "abc", "3", "0" },
     } };
     for (const auto& [heat, richness, quality] : cases)
         EXPECT_EQ(HotWordFinder::QualityIndex(heat, richness), quality) << heat << "/" << richness;
@@ -65,17 +71,17 @@ TEST(HotWordRules, ReadsCategoryAnswersOnlyFromTheirLists)
     EXPECT_EQ(HotWordFinder::ParseTopCategories(
                   R"({"success":true,"result":[{"id":1,"name":"\u5973\u88c5"},{"id":2,"name":"a\"b"},)"
                   R"({"id":0,"name":"x"},{"id":3,"name":""},{"id":"4","name":"\u978b"}]})"),
-              (Items { { "女装", 1 }, { "a\"b", 2 }, { "鞋", 4 } }));
+        (Items { { "女装", 1 }, { "a\"b", 2 }, { "鞋", 4 } }));
     // an error answer is an object: no box gets filled with empty items
     EXPECT_FALSE(HotWordFinder::ParseTopCategories(R"({"success":false,"error_msg":"会话已过期"})"));
     EXPECT_FALSE(HotWordFinder::ParseLevel2Categories(R"({"success":false,"error_code":40001})"));
     EXPECT_FALSE(HotWordFinder::ParseLevel3Categories("not json"));
     EXPECT_EQ(HotWordFinder::ParseLevel2Categories(R"([{"id":101,"cat_name":"\u8fde\u8863\u88d9"}])"),
-              (Items { { "连衣裙", 101 } }));
+        (Items { { "连衣裙", 101 } }));
     // level 3: a name missing in one element cannot shift the names of the others onto wrong ids
     EXPECT_EQ(HotWordFinder::ParseLevel3Categories(
                   R"([{"cat_id_3":"10101"},{"cat_id_3":"10102","cat_name":"短裙"},{"cat_name":"x","cat_id_3":"-5"}])"),
-              (Items { { "短裙", 10102 } }));
+        (Items { { "短裙", 10102 } }));
 }
 
 TEST(HotWordRules, SplitsTheWordsBoxAtLineBreaks)
@@ -107,8 +113,7 @@ TEST_F(HotWordFinderTest, EachWordIsOneQueryWithTheSameCategories)
 {
     HotWordQuery query { { "1", "101", "" }, HotWordFinder::SplitWords("夏季\r\n\r\n大码"), 7 };
     Collected sink;
-    const HotWordSummary summary
-        = HotWordFinder::QueryHotWords(session, query, sink, {}, std::chrono::milliseconds(1));
+    const HotWordSummary summary = HotWordFinder::QueryHotWords(session, query, sink, {}, std::chrono::milliseconds(1));
     EXPECT_TRUE(summary.completed);
     EXPECT_EQ(summary.message, "完成");
     const auto bodies = BodiesTo(HotWordFinder::kQueryPath);

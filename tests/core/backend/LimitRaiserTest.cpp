@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace shangque::test {
 namespace {
@@ -66,11 +67,12 @@ TEST(LimitRaiserRules, ReadsThePlanTablesOfBothKinds)
     const PlanTableRow& first = search.table.rows[0];
     EXPECT_EQ(first.plan_id, "3000000001");
     EXPECT_EQ(first.SpendUnits(), 123456);
-    EXPECT_THAT(first.Cells(1), ElementsAre("1", "夏季", "3", "200", "12000", "360", "123.456", "456.789", "推广中",
-                                            "3%", "3.7", "0.34", "12"));
+    EXPECT_THAT(first.Cells(1),
+        ElementsAre(
+            "1", "夏季", "3", "200", "12000", "360", "123.456", "456.789", "推广中", "3%", "3.7", "0.34", "12"));
     // zero over zero shows 0
-    EXPECT_THAT(search.table.rows[1].Cells(2), ElementsAre("2", "T恤", "1", "150", "0", "0", "0", "0", "暂停", "0%",
-                                                          "0", "0", "0"));
+    EXPECT_THAT(search.table.rows[1].Cells(2),
+        ElementsAre("2", "T恤", "1", "150", "0", "0", "0", "0", "暂停", "0%", "0", "0", "0"));
     EXPECT_EQ(search.table.rows[2].plan_id, ""); // not digits: never written
     EXPECT_EQ(search.table.rows[2].SpendUnits(), std::nullopt);
 
@@ -79,8 +81,8 @@ TEST(LimitRaiserRules, ReadsThePlanTablesOfBothKinds)
         R"("scenesType":1,"maxCost":300000,"adImprNum":8000,"adClkNum":120,"spend":88000,"payOrderNum":5,)"
         R"("payGmv":0,"status":1}]}})");
     ASSERT_TRUE(scene.ok);
-    EXPECT_THAT(scene.table.rows[0].Cells(1), ElementsAre("1", "场景", "2", "300", "8000", "120", "88", "0", "推广中",
-                                                         "1.5%", "0", "0.73", "5"));
+    EXPECT_THAT(scene.table.rows[0].Cells(1),
+        ElementsAre("1", "场景", "2", "300", "8000", "120", "88", "0", "推广中", "1.5%", "0", "0.73", "5"));
 
     const PlanTableRead refused = ParsePlanTable(PlanKind::Search, R"({"success":false,"error_msg":"会话已过期"})");
     EXPECT_FALSE(refused.ok);
@@ -164,11 +166,11 @@ TEST_F(LimitRaiserTest, APassWritesSpendPlusAmountToEveryPlanOfTheTickedKinds)
     const RaisePass pass = raiser.RaiseLimitsOnce({ "50", "300", true, true }, sink);
     ASSERT_TRUE(pass.ok) << pass.message;
     EXPECT_THAT(EditBodies(),
-                ElementsAre(R"(/venus/api/edit/editPlan {"planId":"3000000001","maxCost":173456})",
-                            R"(/venus/api/edit/editPlan {"planId":"1001","maxCost":100000})", // 20 + 50 < 100 yuan
-                            R"(/venus/api/edit/editPlan {"planId":"1002","maxCost":100000})",
-                            R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})",
-                            R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":200500})"));
+        ElementsAre(R"(/venus/api/edit/editPlan {"planId":"3000000001","maxCost":173456})",
+            R"(/venus/api/edit/editPlan {"planId":"1001","maxCost":100000})", // 20 + 50 < 100 yuan
+            R"(/venus/api/edit/editPlan {"planId":"1002","maxCost":100000})",
+            R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})",
+            R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":200500})"));
     for (const SimRequestRecord& request : sim().RequestsTo("/venus/api/edit/editPlan"))
         EXPECT_EQ(request.Header("Content-Type"), "application/json; charset=UTF-8");
     EXPECT_EQ(pass.plans[0].new_limit_yuan, "173.456");
@@ -178,23 +180,25 @@ TEST_F(LimitRaiserTest, APassWritesSpendPlusAmountToEveryPlanOfTheTickedKinds)
     plans().Reset();
     Recorder sceneOnly;
     ASSERT_TRUE(raiser.RaiseLimitsOnce({ "32.3", "300", false, true }, sceneOnly).ok);
-    EXPECT_THAT(EditBodies(), ElementsAre(R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":120300})",
-                                          R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":182800})"));
+    EXPECT_THAT(EditBodies(),
+        ElementsAre(R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":120300})",
+            R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":182800})"));
     EXPECT_EQ(sceneOnly.search.rows.size(), 3u);
 }
 
 TEST_F(LimitRaiserTest, APlanWithoutAWholeSpendIsSkippedNeverWritten)
 {
-    plans().SetSpendJson(PlanKindSim::Search, 0, "");           // missing
-    plans().SetSpendJson(PlanKindSim::Search, 1, "12.5");       // not whole thousandths
+    plans().SetSpendJson(PlanKindSim::Search, 0, ""); // missing
+    plans().SetSpendJson(PlanKindSim::Search, 1, "12.5"); // not whole thousandths
     plans().SetSpendJson(PlanKindSim::Scene, 1, "\"unknown\""); // text
     LimitRaiser raiser(session);
     Recorder sink;
     const RaisePass pass = raiser.RaiseLimitsOnce({ "50", "300", true, true }, sink);
     EXPECT_TRUE(pass.ok);
     EXPECT_EQ(pass.skipped, 3);
-    EXPECT_THAT(EditBodies(), ElementsAre(R"(/venus/api/edit/editPlan {"planId":"1002","maxCost":100000})",
-                                          R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})"));
+    EXPECT_THAT(EditBodies(),
+        ElementsAre(R"(/venus/api/edit/editPlan {"planId":"1002","maxCost":100000})",
+            R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})"));
     EXPECT_EQ(pass.plans[0].result, "跳过：无今日消耗");
     EXPECT_EQ(pass.plans[0].new_limit_yuan, "");
 }
@@ -236,8 +240,9 @@ TEST_F(LimitRaiserTest, DryRunShowsTheWritesAndSendsNone)
     Recorder sink;
     const RaisePass pass = raiser.RaiseLimitsOnce({ "50", "300", false, true }, sink, {}, true);
     EXPECT_TRUE(pass.ok);
-    EXPECT_THAT(sink.wouldSend, ElementsAre(R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})",
-                                            R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":200500})"));
+    EXPECT_THAT(sink.wouldSend,
+        ElementsAre(R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})",
+            R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":200500})"));
     EXPECT_TRUE(plans().Edits().empty());
     EXPECT_EQ(pass.plans[0].result, "未提交");
 }
@@ -266,6 +271,24 @@ TEST_F(LimitRaiserTest, TheLoopStopsAtOnceAndNeverRunsTwice)
     ASSERT_TRUE(sink->WaitFor([&] { return sink->loopsEnded == 2; }));
     raiser.Wait();
     EXPECT_FALSE(sink->overlapped);
+}
+
+TEST_F(LimitRaiserTest, StopDuringAPassLetsTheSentWriteFinishAndSendsNoMore)
+{
+    sim().SetFault("/venus/api/edit/editPlan", { SimFaultKind::Slow, 800 });
+    LimitRaiser raiser(session);
+    auto sink = std::make_shared<Recorder>();
+    raiser.UpdateInput({ "50", "600", true, false });
+    ASSERT_EQ(raiser.Start(sink).outcome, LimitRaiser::StartOutcome::Started);
+    for (int i = 0; i < 2000 && sim().RequestsTo("/venus/api/edit/editPlan").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    raiser.Stop(); // the first write is on its way
+    ASSERT_TRUE(sink->WaitFor([&] { return sink->loopsEnded == 1; }));
+    raiser.Wait();
+    // the write that was sent got its answer; none followed it
+    ASSERT_EQ(plans().Edits().size(), 1u);
+    EXPECT_EQ(plans().Plans(PlanKindSim::Search)[0].max_cost, 173456);
+    EXPECT_TRUE(sink->messages.empty());
 }
 
 TEST_F(LimitRaiserTest, AnAmountThatNoLongerReadsEndsTheLoopBeforeWriting)
