@@ -44,6 +44,12 @@ TEST_F(HotWordPageTest, FillsTheBoxesQueriesAndSortsByNumber)
     ASSERT_TRUE(WaitUntil([&] { return page.levelBox(2)->count() == 0; }));
     page.levelBox(1)->hidePopup();
     page.levelBox(1)->setCurrentIndex(0);
+    page.levelBox(2)->showPopup();
+    ASSERT_TRUE(WaitUntil([&] { return page.levelBox(2)->count() == 2; }));
+    page.levelBox(2)->hidePopup();
+    emit page.levelBox(1)->activated(1); // another level-1 choice: level 2 no longer belongs to it
+    EXPECT_EQ(page.levelBox(2)->count(), 0);
+    page.levelBox(1)->setCurrentIndex(0);
 
     messages.clear();
     page.wordsBox()->setPlainText(QStringLiteral("夏季\n大码"));

@@ -153,6 +153,14 @@ void HotWordPage::BuildControls()
     layout->addWidget(pageTip);
 
     connect(m_queryButton, &QPushButton::clicked, this, &HotWordPage::StartQuery);
+    // Another choice in a box leaves the lists below it belonging to the old one: they are emptied.
+    for (int level = 1; level < 3; ++level)
+        connect(m_levels[level - 1], &QComboBox::activated, this, [this, level] {
+            for (int lower = level + 1; lower <= 3; ++lower) {
+                ++m_levelLoads[lower - 1];
+                m_levels[lower - 1]->clear();
+            }
+        });
 }
 
 // ---- the category boxes -----------------------------------------------------------------------------
