@@ -50,6 +50,15 @@ TEST_F(LimitRaiserWindowTest, RunsStopsAndNeverStartsTwice)
     EXPECT_EQ(running.count(), 2);
     EXPECT_FALSE(window->raiser().LoopRunning());
 
+    // a refused write ends the run with the platform's text, and the window is ready to start again
+    SimPlanTables::Of(sim()).SetRefusal("余额不足");
+    messages.clear();
+    window->StartRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->startButton()->isEnabled(); }));
+    EXPECT_EQ(messages, QStringList { QStringLiteral("搜索推广：余额不足") });
+    EXPECT_TRUE(window->statusLabel()->text().contains(QStringLiteral("已修改 0 个计划")));
+    SimPlanTables::Of(sim()).SetRefusal("");
+
     // closing the window (not hiding it) ends a run
     window->StartRun();
     ASSERT_TRUE(window->Running());
