@@ -16,6 +16,8 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterShopRoutes(sim);
     RegisterGroupOrderRoutes(sim);
     RegisterAfterSalesRoutes(sim);
+    RegisterHotWordRoutes(sim);
+    RegisterPlanTableRoutes(sim);
 }
 
 } // namespace shangque

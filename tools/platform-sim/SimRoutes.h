@@ -40,4 +40,10 @@ void RegisterGroupOrderRoutes(PlatformSim& sim);
 // The merchant backend's after-sales list (SimAfterSales.cpp).
 void RegisterAfterSalesRoutes(PlatformSim& sim);
 
+// The shop's category levels and the hot words of a category (SimHotWords.cpp).
+void RegisterHotWordRoutes(PlatformSim& sim);
+
+// Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
+void RegisterPlanTableRoutes(PlatformSim& sim);
+
 } // namespace shangque
