@@ -62,6 +62,8 @@ std::string CompetitorGoods::PriceYuan() const
     return cents ? FormatDecimalUnits(*cents, kHundredths) : std::string();
 }
 
+bool IsCompetitorGoodsId(std::string_view text) { return AllDigits(text); }
+
 bool CompetitorRow::HasValidId() const { return AllDigits(goods_id); }
 
 std::vector<std::string> CompetitorRow::Cells(int number) const

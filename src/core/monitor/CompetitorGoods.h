@@ -54,6 +54,9 @@ struct CompetitorRow {
     enum Column { kNumber, kPicture, kGoodsId, kSales, kDailySales, kCreated, kDays, kPrice, kMarked, kRecords, kTime };
 };
 
+// A goods id the platform could have handed out: digits only.
+bool IsCompetitorGoodsId(std::string_view text);
+
 // Reads the fields of a goods answer text.
 CompetitorGoods ReadCompetitorGoods(std::string_view text);
 
