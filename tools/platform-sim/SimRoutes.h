@@ -31,4 +31,7 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Shop info and shop goods listings (SimShop.cpp).
+void RegisterShopRoutes(PlatformSim& sim);
+
 } // namespace shangque
