@@ -1,6 +1,7 @@
 // shangque-cli competitor, competitor-sample and competitor-records as child processes against the simulator.
 #include "CategoryCliFixture.h"
 #include "SimGoods.h"
+#include "SimShop.h"
 #include "monitor/SalesSampleStore.h"
 
 #include <chrono>
@@ -161,6 +162,43 @@ TEST_F(CompetitorCommandsTest, WatchSamplesUntilASignal)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Lines(ReadFileBytes(out)).size(), 2u); // one sample, then the signal
     EXPECT_EQ(Stored("880102").size(), 1u);
+}
+
+} // namespace
+} // namespace shangque::test
+
+namespace shangque::test {
+namespace {
+
+using ShopGoodsCommandTest = RankCliTest;
+
+TEST_F(ShopGoodsCommandTest, ListsAShopsGoodsIds)
+{
+    RankCliRun run = Run({ "shop-goods", "--shop", sim_shop::kSmallShopId });
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "宝贝id\n300701\n300702\n300703\n");
+    run = Run({ "shop-goods", "--shop", sim_shop::kRepeatShopId });
+    EXPECT_EQ(run.out, "宝贝id\n300101\n300401\n300101\n");
+    run = Run({ "shop-goods", "--shop", sim_shop::kBigShopId });
+    EXPECT_EQ(Lines(run.out).size(), 501u); // 500 ids under the header
+
+    s_sim->ClearRequests();
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+    } refusals[] = {
+        { { "shop-goods", "--shop", "" }, 2, "请先填店铺id\n" },
+        { { "shop-goods", "--shop", "12/../3" }, 2, "店铺ID填写错误\n" },
+        { { "shop-goods", "--shop", sim_shop::kRejectedShopId }, 1, "店铺ID填写错误\n" },
+    };
+    for (const auto& refusal : refusals) {
+        run = Run(refusal.args);
+        EXPECT_EQ(run.code, refusal.code) << refusal.args.back();
+        EXPECT_EQ(run.err, refusal.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(s_sim->Requests().size(), 1u); // only the shop the platform rejects was asked about
 }
 
 } // namespace
