@@ -6,6 +6,7 @@
 #include "util/Money.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace shangque {
@@ -285,9 +286,11 @@ RefreshSummary CompetitorMonitor::RunRefresh(const std::vector<std::string>& ids
     summary.ran = true;
     const std::string time = FormatDateTime(m_clock()); // one time for the whole refresh
     SalesSampleStore store(m_paths.database);
+    std::vector<CompetitorSampleEvent> samples;
+    std::unordered_map<std::string, long long> latest; // sales sampled in this refresh
     for (const std::string& id : ids) {
         if (stop.stop_requested()) {
-            summary.stopped = true;
+            summary.stopped = true; // nothing of a stopped refresh is stored
             return summary;
         }
         const CompetitorGoods goods = AllDigits(id) ? FetchCompetitorGoods(id, stop) : CompetitorGoods {};
@@ -297,7 +300,7 @@ RefreshSummary CompetitorMonitor::RunRefresh(const std::vector<std::string>& ids
         }
         if (!goods.Sampleable()) {
             summary.stopped_at = id; // rows after this one wait for the next refresh
-            return summary;
+            break;
         }
         if (!store.IsOpen() && !store.OpenExisting(&summary.detail)) {
             summary.failure = kRefreshOpenFailedMessage;
@@ -309,18 +312,28 @@ RefreshSummary CompetitorMonitor::RunRefresh(const std::vector<std::string>& ids
         event.time = time;
         event.sales = std::to_string(*goods.SalesNumber());
         event.price = goods.PriceYuan();
-        if (const auto previous = store.LastSales(id))
+        if (const auto found = latest.find(id); found != latest.end())
+            event.previous_sales = found->second;
+        else if (const auto previous = store.LastSales(id))
             if (const auto number = ParseWholeUnits(*previous))
                 event.previous_sales = *number;
-        if (!store.Insert({ event.time, event.sales, event.goods_id, event.price }, &summary.detail)) {
-            summary.failure = kRefreshWriteFailedMessage;
-            sink.Message(summary.failure);
-            return summary;
-        }
-        ++summary.stored;
-        sink.SampleStored(event);
+        latest[id] = *goods.SalesNumber();
+        samples.push_back(std::move(event));
     }
-    summary.completed = true;
+    // The samples go in together: one disk sync for the whole refresh, and the file is held only for
+    // the moment of writing, not while the answers come in.
+    std::vector<SalesSample> rows;
+    for (const CompetitorSampleEvent& event : samples)
+        rows.push_back({ event.time, event.sales, event.goods_id, event.price });
+    if (!rows.empty() && !store.InsertAll(rows, &summary.detail)) {
+        summary.failure = kRefreshWriteFailedMessage;
+        sink.Message(summary.failure);
+        return summary;
+    }
+    summary.stored = static_cast<int>(samples.size());
+    for (const CompetitorSampleEvent& event : samples)
+        sink.SampleStored(event);
+    summary.completed = summary.stopped_at.empty();
     return summary;
 }
 

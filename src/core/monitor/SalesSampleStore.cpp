@@ -59,6 +59,24 @@ bool SalesSampleStore::Insert(const SalesSample& sample, std::string* error)
         || Fail(error);
 }
 
+bool SalesSampleStore::InsertAll(const std::vector<SalesSample>& samples, std::string* error)
+{
+    if (!m_db.Begin())
+        return Fail(error);
+    for (const SalesSample& sample : samples) {
+        if (!Insert(sample, error)) {
+            m_db.Rollback();
+            return false;
+        }
+    }
+    if (!m_db.Commit()) {
+        Fail(error);
+        m_db.Rollback();
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> SalesSampleStore::LastSales(const std::string& goods_id)
 {
     const auto rows = m_db.Query(

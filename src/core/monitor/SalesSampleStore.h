@@ -47,6 +47,8 @@ public:
 
     // Needs an open store.
     bool Insert(const SalesSample& sample, std::string* error = nullptr);
+    // All of them in one transaction (one disk sync): all stored, or none.
+    bool InsertAll(const std::vector<SalesSample>& samples, std::string* error = nullptr);
     // The sales text of the goods item's latest sample; nullopt when it has none (or on a failure).
     std::optional<std::string> LastSales(const std::string& goods_id);
     // The goods item's samples in insertion order.
