@@ -37,6 +37,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const QColor kMarkedColor(255, 0, 0);
 const QColor kRecordColor(0, 0, 255);
+constexpr int kPictureSize = 58;
 
 } // namespace
 
@@ -241,8 +242,9 @@ void CompetitorPage::AppendRow(const CompetitorRow& row)
     if (!row.picture_url.empty())
         m_pictures->Load(Q(row.picture_url), [this, key](const QPixmap& picture) {
             const int at = RowOfKey(key);
-            if (at >= 0)
-                m_grid->SetPicture(at, CompetitorRow::kPicture, picture);
+            if (at >= 0) // the whole picture, fitted into its cell
+                m_grid->SetPicture(at, CompetitorRow::kPicture,
+                    picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         });
 }
 
