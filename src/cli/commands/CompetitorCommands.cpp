@@ -96,7 +96,7 @@ public:
         m_table.AddRow({ sample.time, sample.sales, sample.goods_id, sample.price });
         m_ctx.out().flush();
     }
-    void Message(const std::string&) override {} // the summary says it once
+    void Message(const std::string&) override { } // the summary says it once
 
 private:
     CliContext& m_ctx;
