@@ -13,6 +13,9 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterGoodsRoutes(sim);
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
+    RegisterOrderRoutes(sim);
+    RegisterParcelRoutes(sim);
+    RegisterShopDataRoutes(sim);
 }
 
 } // namespace shangque

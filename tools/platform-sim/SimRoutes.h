@@ -31,4 +31,13 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Pending orders and order details of the merchant backend (SimOrders.cpp).
+void RegisterOrderRoutes(PlatformSim& sim);
+
+// The outside parcel-query service: tracking queries, its captcha token, picture and check (SimParcel.cpp).
+void RegisterParcelRoutes(PlatformSim& sim);
+
+// The shop's daily goods traffic (SimShopData.cpp).
+void RegisterShopDataRoutes(PlatformSim& sim);
+
 } // namespace shangque
