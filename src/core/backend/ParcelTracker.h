@@ -57,9 +57,9 @@ class ParcelTrackerSink {
 public:
     virtual ~ParcelTrackerSink() = default;
     // The cleaned numbers, for the numbers box.
-    virtual void NumbersCleaned(const std::string& text) {}
+    virtual void NumbersCleaned(const std::string& /*text*/) {}
     // "本次共查N个单号".
-    virtual void CountText(const std::string& text) {}
+    virtual void CountText(const std::string& /*text*/) {}
     virtual void RowAdded(const TrackingRow& row) = 0;
     // A text for a message box ("完成", the over-1000 refusal).
     virtual void Message(const std::string& text) = 0;
@@ -67,7 +67,7 @@ public:
     // ParcelTracker::CaptchaClosed() is called (or it is stopped); a sink may also call it before returning.
     virtual void CaptchaDemanded() = 0;
     // The run ended (not called when it was stopped).
-    virtual void Finished(const ParcelLookupSummary& summary) {}
+    virtual void Finished(const ParcelLookupSummary& /*summary*/) {}
 };
 
 class ParcelTracker {

@@ -50,7 +50,7 @@ public:
     // A text for a message box ("请先登录", "获取失败。", "完成，共 N 单").
     virtual void Message(const std::string& text) = 0;
     // The run ended (also after a failure); not called when it was stopped.
-    virtual void Finished(const PendingOrdersSummary& summary) {}
+    virtual void Finished(const PendingOrdersSummary& /*summary*/) {}
 };
 
 // One list page as read.
