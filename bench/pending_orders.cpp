@@ -38,8 +38,12 @@ struct Setup {
             Hosts::Override(key, sim.BaseUrl());
         SimOrders::Of(sim).SetOrderCount(500);
         session.StoreCookieText("PASS_ID=" + SimMerchant::Of(sim).IssueSession());
-        if (latencyMs > 0)
-            sim.SetFault("/mars/shop/orderDetail", { SimFaultKind::Slow, latencyMs });
+        if (latencyMs > 0) {
+            SimFault slow;
+            slow.kind = SimFaultKind::Slow;
+            slow.delay_ms = latencyMs;
+            sim.SetFault("/mars/shop/orderDetail", slow);
+        }
     }
     ~Setup() { Hosts::Reset(); }
 };
@@ -54,11 +58,13 @@ void PendingOrders500(benchmark::State& state)
         return;
     }
     PendingOrders orders(setup.session);
+    PendingOrdersInput input;
+    input.logged_in = [] { return true; };
+    input.detail_parallelism = parallel;
     int rows = 0;
     for (auto _ : state) {
         CountingSink sink;
-        const PendingOrdersSummary summary
-            = orders.FetchPendingOrders({ .logged_in = [] { return true; }, .detail_parallelism = parallel }, sink);
+        const PendingOrdersSummary summary = orders.FetchPendingOrders(input, sink);
         if (!summary.completed)
             state.SkipWithError("the fetch failed");
         rows = sink.rows;

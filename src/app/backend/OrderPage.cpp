@@ -159,7 +159,9 @@ void OrderPage::FetchPendingOrders()
     // Events are applied by queued calls, so none runs before the generation is set below.
     relay->generation = m_job.Start([session, loggedIn, relay](std::stop_token stop, std::uint64_t) {
         PendingOrders orders(*session);
-        orders.FetchPendingOrders({ .logged_in = [loggedIn] { return loggedIn->load(); } }, *relay, stop);
+        PendingOrdersInput input;
+        input.logged_in = [loggedIn] { return loggedIn->load(); };
+        orders.FetchPendingOrders(input, *relay, stop);
     });
 }
 

@@ -100,7 +100,7 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
     QStringList captions;
     for (const std::string& caption : TrackingRow::Captions())
         captions << Q(caption);
-    m_list->SetColumns(captions, { 45, 60, 130, 90, 140, 330, 140, 240 });
+    m_list->SetColumns(captions, { 45, 60, 130, 90, 170, 330, 140, 240 });
     m_list->SetSortRule(SortKind::Text, true);
     m_list->AddCopyAction(QStringLiteral("复制单号"), TrackingRow::kNumberColumn);
     connect(m_list->AddAction(QStringLiteral("查看详情")), &QAction::triggered, this, [this] {

@@ -51,7 +51,9 @@ SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
     OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     TableSink sink(table, ctx);
     PendingOrders orders(session);
-    const PendingOrdersSummary summary = orders.FetchPendingOrders({ .logged_in = [] { return true; } }, sink);
+    PendingOrdersInput input;
+    input.logged_in = [] { return true; }; // the cookies file is the login; an expired one fails the list
+    const PendingOrdersSummary summary = orders.FetchPendingOrders(input, sink);
 
     // Keep cookies the backend renewed for the next command.
     if (session.CookieText() != cookies && !PlatformSessionFile::Save(ctx.options().cookies_file, session.CookieText(), error))

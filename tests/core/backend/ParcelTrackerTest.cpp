@@ -1,5 +1,6 @@
 // Parcel tracking against the simulated parcel-query service: number cleaning and the count check, the
 // courier codes, the rows of multi- and one-record answers, and the captcha flow.
+#include "BackendFault.h"
 #include "SimHostsTest.h"
 #include "SimParcel.h"
 #include "backend/ParcelTracker.h"
@@ -228,7 +229,7 @@ TEST_F(ParcelTrackerTest, StopEndsTheCaptchaWaitAndNoRowFollows)
 
 TEST_F(ParcelTrackerTest, AnswerThatDidNotArriveIsAFailedRow)
 {
-    sim().SetFault("/pae/channel/data/asyncqury", { SimFaultKind::Http500 });
+    sim().SetFault("/pae/channel/data/asyncqury", Fault(SimFaultKind::Http500));
     ASSERT_TRUE(tracker.RunParcelLookup(Input("7700112232"), sink).completed);
     ASSERT_EQ(sink.rows.size(), 1u);
     EXPECT_EQ(sink.rows[0].latest_time, "查询失败");

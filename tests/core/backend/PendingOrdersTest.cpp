@@ -1,5 +1,6 @@
 // The pending-order list against the simulated merchant backend: pages, details, receiver line, money and
 // times, and the runs that must end as failures rather than as an empty or short list.
+#include "BackendFault.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimOrders.h"
@@ -142,9 +143,9 @@ TEST_F(PendingOrdersTest, FailuresAreNeverReportedAsDone)
     };
     const Case cases[] = {
         { "expired login", [this] { session.StoreCookieText("PASS_ID=gone"); }, 0 },
-        { "list error page", [] { sim().SetFault("/mars/shop/orderList", { SimFaultKind::Http500 }); }, 0 },
+        { "list error page", [] { sim().SetFault("/mars/shop/orderList", Fault(SimFaultKind::Http500)); }, 0 },
         { "failing detail", [] { SimOrders::Of(sim()).SetFailingOrder(5); }, 4 },
-        { "detail cut off", [] { sim().SetFault("/mars/shop/orderDetail", { SimFaultKind::Reset }); }, 0 },
+        { "detail cut off", [] { sim().SetFault("/mars/shop/orderDetail", Fault(SimFaultKind::Reset)); }, 0 },
     };
     for (const Case& c : cases) {
         SetUp();

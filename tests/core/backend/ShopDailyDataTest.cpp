@@ -1,5 +1,6 @@
 // Yesterday's goods traffic against the simulated merchant backend: the rows, the rates as percent, and
 // the answers that are failures rather than an empty shop.
+#include "BackendFault.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimShopData.h"
@@ -75,7 +76,7 @@ TEST_F(ShopDailyDataTest, ExpiredLoginAndErrorPagesAreReportedAsSuch)
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.message, "会话已过期，请重新登录");
 
-    sim().SetFault("/saturn", { SimFaultKind::Http500 });
+    sim().SetFault("/saturn", Fault(SimFaultKind::Http500));
     read = data.ReadYesterdayData();
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.message.rfind("获取失败。", 0), 0u) << read.message;
