@@ -102,6 +102,8 @@ TEST(ParcelTrackerRules, CallbackNameHasTheServiceShape)
     EXPECT_EQ(CourierCodeOf(""), "_auto");
     EXPECT_EQ(CourierCodeOf("不认识"), "_auto");
     EXPECT_EQ(CourierCodes().size(), 15u);
+    Hosts::Reset();
+    EXPECT_EQ(ParcelTracker::DetailPageUrl("7700112232"), "https://www.baidu.com/s?ie=utf-8&q=7700112232");
 }
 
 TEST(ParcelTrackerRules, SignedMarkAndOneRecordRows)
