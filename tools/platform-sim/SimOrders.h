@@ -7,7 +7,8 @@
 //   order 1   receiver "张 三" in 北京, street "1号,2楼"
 //   order 2   listed twice on its page; its times are sent in milliseconds
 //   order 4   an empty buyer mobile (the detail does not have the usual shape)
-// A failing order (error code 54001) can be set by its index.
+// A failing order (error code 54001) can be set by its index. Demo runs choose the order count with
+//   GET /__sim/orders?count=N
 #include <mutex>
 #include <string>
 

@@ -11,7 +11,7 @@ const std::array<std::string, PendingOrderRow::kColumnCount>& PendingOrderRow::C
 
 std::array<std::string, PendingOrderRow::kColumnCount> PendingOrderRow::Cells() const
 {
-    return { std::to_string(number), pay_time, goods_id, quantity, order_sn, amount, spec, receiver, success_time,
+    return { std::to_string(number), pay_time, goods_id, quantity, order_sn, amount, sku, receiver, success_time,
         discount };
 }
 

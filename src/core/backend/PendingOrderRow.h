@@ -16,7 +16,7 @@ struct PendingOrderRow {
     std::string quantity;     // "件数"
     std::string order_sn;     // "订单号"
     std::string amount;       // "金额", yuan
-    std::string spec;         // "SKU"
+    std::string sku;          // "SKU"
     std::string receiver;     // "收货信息"
     std::string success_time; // "成团时间"
     std::string discount;     // "优惠券", yuan

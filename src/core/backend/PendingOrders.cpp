@@ -153,7 +153,7 @@ OrderDetailRead PendingOrders::ParseOrderDetail(std::string_view text, const std
         PendingOrderRow row;
         row.order_sn = group(1);
         row.goods_id = group(3);
-        row.spec = group(4);
+        row.sku = group(4);
         row.quantity = group(5);
         row.amount = YuanText(group(6));
         row.discount = YuanText(group(7));

@@ -67,11 +67,11 @@ std::string ShopDailyData::RateAsPercent(std::string_view fraction)
     }
     const auto point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view part = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if ((whole.empty() && part.empty()) || (!whole.empty() && !AllDigits(whole)) || (!part.empty() && !AllDigits(part)))
+    const std::string_view fractionDigits = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if ((whole.empty() && fractionDigits.empty()) || (!whole.empty() && !AllDigits(whole)) || (!fractionDigits.empty() && !AllDigits(fractionDigits)))
         return {};
 
-    std::string digits = std::string(whole) + std::string(part);
+    std::string digits = std::string(whole) + std::string(fractionDigits);
     long long pointAt = static_cast<long long>(whole.size()) + exponent + 2; // × 100
     if (pointAt <= 0) {
         digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
