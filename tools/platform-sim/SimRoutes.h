@@ -31,6 +31,12 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// The shop's category levels and the hot words of a category (SimHotWords.cpp).
+void RegisterHotWordRoutes(PlatformSim& sim);
+
+// Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
+void RegisterPlanTableRoutes(PlatformSim& sim);
+
 // Pending orders and order details of the merchant backend (SimOrders.cpp).
 void RegisterOrderRoutes(PlatformSim& sim);
 
