@@ -18,6 +18,9 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterAfterSalesRoutes(sim);
     RegisterHotWordRoutes(sim);
     RegisterPlanTableRoutes(sim);
+    RegisterOrderRoutes(sim);
+    RegisterParcelRoutes(sim);
+    RegisterShopDataRoutes(sim);
 }
 
 } // namespace shangque

@@ -46,4 +46,13 @@ void RegisterHotWordRoutes(PlatformSim& sim);
 // Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
 void RegisterPlanTableRoutes(PlatformSim& sim);
 
+// Pending orders and order details of the merchant backend (SimOrders.cpp).
+void RegisterOrderRoutes(PlatformSim& sim);
+
+// The outside parcel-query service: tracking queries, its captcha token, picture and check (SimParcel.cpp).
+void RegisterParcelRoutes(PlatformSim& sim);
+
+// The shop's daily goods traffic (SimShopData.cpp).
+void RegisterShopDataRoutes(PlatformSim& sim);
+
 } // namespace shangque
