@@ -71,6 +71,13 @@ std::size_t ValidUtf8Length(std::string_view text)
             ++i;
         // a run of multi-byte sequences (Chinese text)
         while (i < size && static_cast<unsigned char>(data[i]) >= 0x80) {
+            const auto lead = static_cast<unsigned char>(data[i]);
+            if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < size
+                && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80
+                && (static_cast<unsigned char>(data[i + 2]) & 0xC0) == 0x80) {
+                i += 3; // most Chinese characters: a lead byte whose second byte may be any continuation byte
+                continue;
+            }
             const std::size_t n = Utf8SequenceLength(text, i);
             if (n == 0)
                 return i;

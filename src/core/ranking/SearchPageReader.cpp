@@ -125,6 +125,8 @@ private:
 
     void SkipSpace()
     {
+        if (m_p < m_end && static_cast<unsigned char>(*m_p) > ' ')
+            return; // the common case: no white space at all
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
@@ -328,8 +330,11 @@ private:
     // The raw text of a key equals name once its escapes are resolved.
     static bool KeyIs(std::string_view raw, bool escaped, std::string_view name)
     {
-        if (!escaped)
-            return raw == name;
+        return escaped ? EscapedKeyIs(raw, name) : raw == name;
+    }
+
+    static bool EscapedKeyIs(std::string_view raw, std::string_view name)
+    {
         std::string text;
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] != '\\') {
@@ -460,6 +465,26 @@ public:
         m_items.prices.reserve(kExpected);
         m_items.sales.reserve(kExpected);
         const char* p = m_begin;
+#if defined(__SSE2__)
+        // Sixteen positions at a time: a quote followed by a key's first letter in either case ("ſ" and
+        // bytes 0xE5 pass the folded compare too; AtQuote sorts them out).
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const __m128i g = _mm_set1_epi8('g'), pLetter = _mm_set1_epi8('p'), sLetter = _mm_set1_epi8('s');
+        const __m128i longS = _mm_set1_epi8(static_cast<char>(0xC5 | 0x20));
+        while (m_end - p >= 17) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold);
+            const __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, g), _mm_cmpeq_epi8(next, pLetter)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(next, sLetter), _mm_cmpeq_epi8(next, longS)));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, quote), first)));
+            while (mask != 0) {
+                AtQuote(p + __builtin_ctz(mask));
+                mask &= mask - 1;
+            }
+            p += 16;
+        }
+#endif
         while (p < m_end) {
             const void* hit = std::memchr(p, '"', static_cast<std::size_t>(m_end - p));
             if (!hit)
