@@ -1,7 +1,7 @@
 // How soon the main window appears: the desktop program is started with --startup-time over a fresh data
 // folder and the time from the start of the process to its "shown" line (written after the window's first
-// paint) is measured; the program's own count from main() is reported beside it. Without a DISPLAY the
-// offscreen platform is used.
+// paint) is measured; the program's own count from main() and its CPU time until then (loading of the
+// libraries included) are reported beside it. Without a DISPLAY the offscreen platform is used.
 //   build/bench/bench_window_start --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -67,7 +67,9 @@ void WindowShown(benchmark::State& state)
         }
         state.SetIterationTime(shownMs / 1e3);
         state.counters["shown_ms"] = shownMs;
-        state.counters["from_main_ms"] = std::atof(line.c_str() + 6);
+        char* rest = nullptr;
+        state.counters["from_main_ms"] = std::strtod(line.c_str() + 6, &rest);
+        state.counters["cpu_ms"] = std::strtod(rest, nullptr);
     }
     std::filesystem::remove_all(folder);
 }

@@ -302,11 +302,15 @@ SearchItem KeywordRankFinder::ParseSearchPage(std::string_view text, bool* isJso
 {
     if (ValidUtf8Length(text) == text.size())
         return ReadSearchPageText(text, isJson);
-    // Bytes that are not UTF-8 make the text no JSON; the lists come from the repaired text.
+    // The lists come from the repaired text. The JSON parser reads the text itself up to its first NUL
+    // byte: a byte that is not UTF-8 before it makes the text no JSON.
     SearchItem items = ReadSearchPageText(RepairedUtf8(text));
-    items.paid.clear();
+    const std::string_view parsed = text.substr(0, text.find('\0'));
+    const bool json = ValidUtf8Length(parsed) == parsed.size() && ReadSearchPaidFlags(parsed, items.paid);
+    if (!json)
+        items.paid.clear();
     if (isJson)
-        *isJson = false;
+        *isJson = json;
     return items;
 }
 

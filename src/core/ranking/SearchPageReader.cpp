@@ -565,7 +565,9 @@ private:
 bool ReadSearchPaidFlags(std::string_view validText, std::vector<bool>& flags)
 {
     flags.clear();
-    PaidFlagScanner scanner(validText, flags);
+    // The parser takes a NUL byte where a token may start for the end of the input: what follows it is
+    // never read (a NUL anywhere else is an error either way).
+    PaidFlagScanner scanner(validText.substr(0, validText.find('\0')), flags);
     if (scanner.Run())
         return true;
     flags.clear();

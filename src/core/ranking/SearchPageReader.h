@@ -22,7 +22,8 @@ SearchItem ReadSearchPageText(std::string_view validText, bool* isJson = nullptr
 // The paid flags of a text that is valid UTF-8: true when it is a JSON value other than null; `flags`
 // then holds one flag per element of the root's "items" array (none without such an array), an element
 // being paid when its member "ad" is present and neither null nor an empty text (the last "ad" counts
-// when there are several). False, with `flags` empty, otherwise.
+// when there are several). False, with `flags` empty, otherwise. As for the parser, the input ends at
+// a NUL byte.
 bool ReadSearchPaidFlags(std::string_view validText, std::vector<bool>& flags);
 
 } // namespace shangque

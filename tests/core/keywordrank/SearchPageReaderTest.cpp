@@ -128,6 +128,12 @@ TEST(SearchPageReader, SameAsPatternsOnTheirCorners)
         "{\"items\":[{\"goods_name\":\"ok\"}]}\xFF",
         "\xC0\x80\"goods_name\":\"\xED\xA0\x80\"",
         std::string("{\"items\":[{\"goods_name\":\"a\0b\",\"price\":1}]}", 41),
+        // the parser ends at a NUL byte where a token may start: what follows is never read
+        std::string("{\"items\":[{\"ad\":1}]} \0 \xFF{", 25),
+        std::string("{\"items\":[{\"ad\":1}]}\0", 21),
+        std::string("{\"items\":[{\"ad\":\0}]}", 20),
+        std::string("{\"items\":[{\"ad\":\"a\0\"}]}", 23),
+        std::string("\0{}", 3),
     };
     for (const std::string& text : cases)
         ExpectSameAsPatterns(text, text.substr(0, 200));
