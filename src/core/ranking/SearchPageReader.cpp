@@ -170,36 +170,42 @@ private:
     {
         const char* start = ++m_p;
         for (;;) {
-#if defined(__SSE2__)
-            const __m128i quote = _mm_set1_epi8('"');
-            const __m128i backslash = _mm_set1_epi8('\\');
-            const __m128i control = _mm_set1_epi8(static_cast<char>(0xE0));
-            const __m128i zero = _mm_setzero_si128();
-            while (m_end - m_p >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
-                const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                                  _mm_cmpeq_epi8(_mm_and_si128(v, control), zero));
-                const int mask = _mm_movemask_epi8(hits);
-                if (mask != 0) {
-                    m_p += __builtin_ctz(static_cast<unsigned>(mask));
-                    break;
-                }
-                m_p += 16;
-            }
-#endif
-            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-                ++m_p;
-            if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20)
+            NextSpecial();
+            if (m_p == m_end)
                 return false;
             if (*m_p == '"') {
                 raw = std::string_view(start, static_cast<std::size_t>(m_p - start));
                 ++m_p;
                 return true;
             }
-            escaped = true;
-            if (!Escape())
+            if (*m_p != '\\' || !Escape()) // a control character, or a bad escape
                 return false;
+            escaped = true;
         }
+    }
+
+    // Moves m_p to the next double quote, backslash or control character (or to the end).
+    void NextSpecial()
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i control = _mm_set1_epi8(static_cast<char>(0xE0));
+        const __m128i zero = _mm_setzero_si128();
+        while (m_end - m_p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                              _mm_cmpeq_epi8(_mm_and_si128(v, control), zero));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0) {
+                m_p += __builtin_ctz(static_cast<unsigned>(mask));
+                return;
+            }
+            m_p += 16;
+        }
+#endif
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+            ++m_p;
     }
 
     // The escape at m_p (its backslash).
