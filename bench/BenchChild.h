@@ -43,7 +43,7 @@ inline ChildCost RunChild(const std::vector<std::string>& args, int outFd = -1)
     if (spawned != 0)
         return cost;
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (::wait4(pid, &status, 0, &usage) != pid)
         return cost;
     cost.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

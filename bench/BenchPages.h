@@ -40,8 +40,8 @@ inline std::string SearchPage()
             + std::to_string(i * 13) + R"(件","cnt":)" + std::to_string(i * 13) + R"(,"mall_id":)"
             + std::to_string(5000 + i) + R"(,"mall_name":"某某旗舰店)" + std::to_string(i)
             + R"(","tag_list":[{"text":"退货包运费","type":1},{"text":"极速退款","type":2}],"icon_list":[],)"
-            + R"("prop_tag_list":[{"text":"好评率99%","tag_type":3}],"link_url":"goods.html?goods_id=)"
-            + id + R"(&refer_page_name=search_result&refer_page_id=10015_1500000000_abcdef","ad":)"
+            + R"("prop_tag_list":[{"text":"好评率99%","tag_type":3}],"link_url":"goods.html?goods_id=)" + id
+            + R"(&refer_page_name=search_result&refer_page_id=10015_1500000000_abcdef","ad":)"
             + (i % 10 == 0 ? R"({"ad_id":)" + id + R"(,"mall_id":12345,"creative_id":0,"tag":"广告"})"
                            : std::string("null"))
             + R"(,"is_app":0,"event_type":1,"group":{"customer_num":2,"price":)" + std::to_string(990 + i) + "}}";

@@ -23,10 +23,10 @@ void CliKeywordRankTenBySix(benchmark::State& state)
     }
     const auto folder = std::filesystem::temp_directory_path() / ("bench_cli_rank_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::vector<std::string> args = {SHANGQUE_CLI_PATH, "--data-dir", folder.string(),
-        "--host", "search_api=" + sim.BaseUrl(), "--host", "public_api=" + sim.BaseUrl(),
-        "keyword-rank", "--goods", sim_goods::kTargetId, "--pages", "6",
-        "女鞋", "连衣裙", "T恤", "雪地靴", "凉鞋", "男鞋", "羽绒服", "卫衣", "牛仔裤", "围巾"};
+    const std::vector<std::string> args
+        = { SHANGQUE_CLI_PATH, "--data-dir", folder.string(), "--host", "search_api=" + sim.BaseUrl(), "--host",
+              "public_api=" + sim.BaseUrl(), "keyword-rank", "--goods", sim_goods::kTargetId, "--pages", "6", "女鞋",
+              "连衣裙", "T恤", "雪地靴", "凉鞋", "男鞋", "羽绒服", "卫衣", "牛仔裤", "围巾" };
     constexpr double kPages = 60;
     for (auto _ : state) {
         const bench::ChildCost cost = bench::RunChild(args);

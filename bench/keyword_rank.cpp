@@ -41,13 +41,12 @@ std::string BenchPage(int which)
 
 double ThreadCpuMs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-template <class F>
-double MedianCpuMs(int runs, F&& run)
+template <class F> double MedianCpuMs(int runs, F&& run)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -70,7 +69,7 @@ void ReaderPage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["page_bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(ReaderPage)->Arg(0)->Arg(1)->ArgNames({"page"})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderPage)->Arg(0)->Arg(1)->ArgNames({ "page" })->Unit(benchmark::kMillisecond);
 
 // The same page read the plain way: the JSON parser for the paid flags, one RegexMatcher run per pattern.
 void PatternPage(benchmark::State& state)
@@ -83,7 +82,7 @@ void PatternPage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["page_bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(PatternPage)->Arg(0)->Arg(1)->ArgNames({"page"})->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternPage)->Arg(0)->Arg(1)->ArgNames({ "page" })->Unit(benchmark::kMillisecond);
 
 // Side by side in one run: medians of the reader's and the patterns' CPU time over 51 reads each, and of
 // Python's process time over 51 reads of the same page (its own loop, so its start-up does not count; its
@@ -93,11 +92,11 @@ void ReaderVsPatternsVsPython(benchmark::State& state)
     const std::string text = BenchPage(static_cast<int>(state.range(0)));
     const auto file = std::filesystem::temp_directory_path() / ("bench_search_page_" + std::to_string(::getpid()));
     std::ofstream(file, std::ios::binary) << text;
-    const std::string command = "python3 " SHANGQUE_SOURCE_DIR "/bench/baseline/search_page.py " + file.string() +
-                                " --repeat 51";
+    const std::string command
+        = "python3 " SHANGQUE_SOURCE_DIR "/bench/baseline/search_page.py " + file.string() + " --repeat 51";
     for (auto _ : state) {
-        const double reader =
-            MedianCpuMs(51, [&] { benchmark::DoNotOptimize(KeywordRankFinder::ParseSearchPage(text)); });
+        const double reader
+            = MedianCpuMs(51, [&] { benchmark::DoNotOptimize(KeywordRankFinder::ParseSearchPage(text)); });
         const double patterns = MedianCpuMs(51, [&] { benchmark::DoNotOptimize(ReadSearchPageByPatterns(text)); });
         double python = 0;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -118,7 +117,7 @@ void ReaderVsPatternsVsPython(benchmark::State& state)
     }
     std::filesystem::remove(file);
 }
-BENCHMARK(ReaderVsPatternsVsPython)->Arg(0)->Arg(1)->ArgNames({"page"})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderVsPatternsVsPython)->Arg(0)->Arg(1)->ArgNames({ "page" })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReadAndMatchPage(benchmark::State& state)
 {

@@ -28,7 +28,7 @@ void WindowShown(benchmark::State& state)
     for (auto _ : state) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        std::vector<std::string> args = {SHANGQUE_APP_PATH, "--data-dir", folder.string(), "--startup-time"};
+        std::vector<std::string> args = { SHANGQUE_APP_PATH, "--data-dir", folder.string(), "--startup-time" };
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -56,8 +56,8 @@ void WindowShown(benchmark::State& state)
         char c = 0;
         while (::read(fds[0], &c, 1) == 1 && c != '\n')
             line += c;
-        const double shownMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double shownMs
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);

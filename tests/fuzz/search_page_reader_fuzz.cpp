@@ -18,7 +18,7 @@ using namespace shangque;
 bool Same(const SearchItem& a, bool aJson, const SearchItem& b, bool bJson)
 {
     return aJson == bJson && a.paid == b.paid && a.goods_ids == b.goods_ids && a.names == b.names
-           && a.prices == b.prices && a.sales == b.sales;
+        && a.prices == b.prices && a.sales == b.sales;
 }
 
 } // namespace

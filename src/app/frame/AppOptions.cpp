@@ -21,9 +21,9 @@ bool AppOptions::Parse(const QStringList& args, AppOptions& options, QString& er
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the main window to FILE and exit."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption startupTime(QStringLiteral("startup-time"),
-                                         QStringLiteral("Print when the main window was first painted and exit."));
-    parser.addOptions({dataDir, host, screenshot, startupTime});
+    const QCommandLineOption startupTime(
+        QStringLiteral("startup-time"), QStringLiteral("Print when the main window was first painted and exit."));
+    parser.addOptions({ dataDir, host, screenshot, startupTime });
     if (!parser.parse(args)) {
         error = parser.errorText();
         return false;

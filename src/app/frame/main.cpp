@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
-#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace shangque;
 
@@ -24,7 +24,8 @@ namespace {
 class FirstPaintProbe : public QObject {
 public:
     FirstPaintProbe(QWidget* widget, std::function<void()> painted)
-        : QObject(widget), m_painted(std::move(painted))
+        : QObject(widget)
+        , m_painted(std::move(painted))
     {
         widget->installEventFilter(this);
     }
@@ -76,11 +77,11 @@ int main(int argc, char** argv)
     QObject::connect(termination, &TerminationWatcher::terminationRequested, window, &MainWindow::Shutdown);
     if (options.startupTime) {
         new FirstPaintProbe(window, [&app, &sinceStart] {
-            rusage usage{};
+            rusage usage {};
             ::getrusage(RUSAGE_SELF, &usage); // CPU of the whole process since it began, loading included
             const auto ms = [](const timeval& t) { return t.tv_sec * 1000LL + t.tv_usec / 1000; };
             std::printf("shown %lld %lld\n", static_cast<long long>(sinceStart.elapsed()),
-                        ms(usage.ru_utime) + ms(usage.ru_stime));
+                ms(usage.ru_utime) + ms(usage.ru_stime));
             std::fflush(stdout);
             app.exit(0);
         });

@@ -79,7 +79,7 @@ private:
 
     std::shared_ptr<const Compiled> m_compiled;
     std::string m_text; // the searched text when it was given as a view
-    PageText m_page;    // the searched text when it was given as a page
+    PageText m_page; // the searched text when it was given as a page
     std::vector<std::size_t> m_offsets; // per match: (groups + 1) start/end pairs
     std::size_t m_stride = 0; // entries per match in m_offsets
     bool m_limitHit = false;

@@ -62,8 +62,8 @@ std::size_t ValidUtf8Length(std::string_view text)
     while (i < size) {
         // ASCII runs: 32 bytes, then 8 bytes at a time
         while (i + 32 <= size
-               && ((Load64(data + i) | Load64(data + i + 8) | Load64(data + i + 16) | Load64(data + i + 24)) & kHighBits)
-                      == 0)
+            && ((Load64(data + i) | Load64(data + i + 8) | Load64(data + i + 16) | Load64(data + i + 24)) & kHighBits)
+                == 0)
             i += 32;
         while (i + 8 <= size && (Load64(data + i) & kHighBits) == 0)
             i += 8;

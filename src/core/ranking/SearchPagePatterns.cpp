@@ -14,7 +14,10 @@ namespace {
 // items depth and their members one deeper.
 class PaidFlagReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit PaidFlagReader(std::vector<bool>& flags) : m_flags(flags) {}
+    explicit PaidFlagReader(std::vector<bool>& flags)
+        : m_flags(flags)
+    {
+    }
 
     bool null() override { return Value(Kind::Null, false); }
     bool boolean(bool) override { return Value(Kind::Scalar, true); }
@@ -103,8 +106,8 @@ namespace {
 
 // All group-1 texts of a pattern over the text; with skipRepeats a match equal to the one before it is
 // skipped (a run of the same id counts once).
-void CollectGroups(RegexMatcher& matcher, const char* pattern, std::string_view text, std::vector<std::string>& out,
-                   bool skipRepeats)
+void CollectGroups(
+    RegexMatcher& matcher, const char* pattern, std::string_view text, std::vector<std::string>& out, bool skipRepeats)
 {
     matcher.Execute(pattern, text, false, false, true);
     const int count = matcher.MatchCount();

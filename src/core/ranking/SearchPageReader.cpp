@@ -27,7 +27,9 @@ bool IsDigit(char c)
 class PaidFlagScanner {
 public:
     PaidFlagScanner(std::string_view text, std::vector<bool>& flags)
-        : m_p(text.data()), m_end(text.data() + text.size()), m_flags(flags)
+        : m_p(text.data())
+        , m_end(text.data() + text.size())
+        , m_flags(flags)
     {
     }
 
@@ -125,7 +127,7 @@ private:
 
     void SkipSpace()
     {
-        if (m_p < m_end && static_cast<unsigned char>(*m_p) > ' ')
+        if (m_p<m_end&& static_cast<unsigned char>(*m_p)> ' ')
             return; // the common case: no white space at all
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
@@ -195,7 +197,7 @@ private:
         while (m_end - m_p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
             const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                              _mm_cmpeq_epi8(_mm_and_si128(v, control), zero));
+                _mm_cmpeq_epi8(_mm_and_si128(v, control), zero));
             const int mask = _mm_movemask_epi8(hits);
             if (mask != 0) {
                 m_p += __builtin_ctz(static_cast<unsigned>(mask));
@@ -459,7 +461,10 @@ std::string_view Digits(const char* p, const char* end)
 class ListScanner {
 public:
     ListScanner(std::string_view text, SearchItem& items)
-        : m_begin(text.data()), m_end(text.data() + text.size()), m_items(items), m_nameResume(m_begin)
+        : m_begin(text.data())
+        , m_end(text.data() + text.size())
+        , m_items(items)
+        , m_nameResume(m_begin)
     {
     }
 
@@ -482,7 +487,7 @@ public:
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold);
             const __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, g), _mm_cmpeq_epi8(next, pLetter)),
-                                               _mm_or_si128(_mm_cmpeq_epi8(next, sLetter), _mm_cmpeq_epi8(next, longS)));
+                _mm_or_si128(_mm_cmpeq_epi8(next, sLetter), _mm_cmpeq_epi8(next, longS)));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, quote), first)));
             while (mask != 0) {
                 AtQuote(p + __builtin_ctz(mask));

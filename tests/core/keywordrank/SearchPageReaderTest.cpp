@@ -1,11 +1,11 @@
 // The fast search-page reader against the plain reading (JSON parser + the four patterns): the same lists,
 // flags and JSON verdict on the simulator's pages and on texts built to hit the corners of both.
+#include "ranking/SearchPageReader.h"
 #include "SimSearch.h"
 #include "extract/PageText.h"
 #include "extract/RegexMatcher.h"
 #include "ranking/KeywordRankFinder.h"
 #include "ranking/SearchPagePatterns.h"
-#include "ranking/SearchPageReader.h"
 #include "util/Encoding.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@ void ExpectSameAsPatterns(const std::string& text, const std::string& label)
     const SearchItem plain = ReadSearchPageByPatterns(text, &plainJson);
     EXPECT_EQ(fastJson, plainJson) << label;
     EXPECT_EQ(fast.paid, plain.paid) << label;
-    EXPECT_EQ(fast.goods_ids, plain.goods_ids) << label << "\n" << Show(fast.goods_ids) << "\n" << Show(plain.goods_ids);
+    EXPECT_EQ(fast.goods_ids, plain.goods_ids) << label << "\n"
+                                               << Show(fast.goods_ids) << "\n"
+                                               << Show(plain.goods_ids);
     EXPECT_EQ(fast.names, plain.names) << label << "\n" << Show(fast.names) << "\n" << Show(plain.names);
     EXPECT_EQ(fast.prices, plain.prices) << label;
     EXPECT_EQ(fast.sales, plain.sales) << label;
@@ -52,9 +54,10 @@ void ExpectSameAsPatterns(const std::string& text, const std::string& label)
 
 TEST(SearchPageReader, SameAsPatternsOnTheSimulatorsPages)
 {
-    for (const char* keyword : {"女鞋", "连衣裙", "T恤", "雪地靴", "凉鞋", "乱码", "无货", "Boots"})
+    for (const char* keyword : { "女鞋", "连衣裙", "T恤", "雪地靴", "凉鞋", "乱码", "无货", "Boots" })
         for (int page = 1; page <= 7; ++page)
-            ExpectSameAsPatterns(SimSearchPageText(keyword, page), std::string(keyword) + " page " + std::to_string(page));
+            ExpectSameAsPatterns(
+                SimSearchPageText(keyword, page), std::string(keyword) + " page " + std::to_string(page));
 }
 
 TEST(SearchPageReader, SameAsPatternsOnTheirCorners)
@@ -156,7 +159,7 @@ TEST(SearchPageReader, KeyLettersMatchOnlyTheirCasesAndLongS)
         std::vector<std::string> found;
         for (int i = 1; i <= matcher.MatchCount(); ++i)
             found.emplace_back(matcher.SubMatchView(i, 0));
-        std::vector<std::string> expected{std::string(1, static_cast<char>(letter - 32)), std::string(1, letter)};
+        std::vector<std::string> expected { std::string(1, static_cast<char>(letter - 32)), std::string(1, letter) };
         if (letter == 's')
             expected.push_back("\xC5\xBF");
         EXPECT_EQ(found, expected) << letter;

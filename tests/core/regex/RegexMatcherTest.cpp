@@ -153,20 +153,24 @@ TEST(RegexMatcher, PageTextIsCheckedOnceAndOutlivesItsOwner)
         bool repaired;
     };
     const Case cases[] = {
-        {"\"id\":7", "\"id\":7", false},
-        {"\xEF\xBB\xBF\"id\":7", "\"id\":7", false},
-        {std::string("\"id\":7\0\"id\":8", 13), "\"id\":7", false},
-        {std::string("\0\xEF\xBB\xBF", 4), "", false},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF", false},
-        {"\xEF\xBB\"id\":7\xFF", "\uFFFD\uFFFD\"id\":7\uFFFD", true},
-        {"\xE5\xA5\xB3\xE5\xA5", "\xE5\xA5\xB3\uFFFD\uFFFD", true},
+        { "\"id\":7", "\"id\":7", false },
+        { "\xEF\xBB\xBF\"id\":7", "\"id\":7", false },
+        { std::string("\"id\":7\0\"id\":8", 13), "\"id\":7", false },
+        { std::string("\0\xEF\xBB\xBF", 4), "", false },
+        { "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF", false },
+        { "\xEF\xBB\"id\":7\xFF", "\uFFFD\uFFFD\"id\":7\uFFFD", true },
+        { "\xE5\xA5\xB3\xE5\xA5", "\xE5\xA5\xB3\uFFFD\uFFFD", true },
     };
     for (const Case& c : cases) {
         const PageText page = PageText::FromBody(c.body);
         EXPECT_EQ(page.View(), c.text);
         EXPECT_EQ(page.Repaired(), c.repaired);
     }
-    EXPECT_EQ(PageText::FromText("\xEF\xBB\xBF" "a").View(), "\xEF\xBB\xBF" "a"); // text keeps its mark
+    EXPECT_EQ(PageText::FromText("\xEF\xBB\xBF"
+                                 "a")
+                  .View(),
+        "\xEF\xBB\xBF"
+        "a"); // text keeps its mark
 
     RegexMatcher re;
     {
