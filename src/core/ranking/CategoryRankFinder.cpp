@@ -30,7 +30,7 @@ bool ToId(std::string_view digits, long long& id)
 
 // Group `group` of every match, in order; with skipRepeats a match equal to the one before it is skipped.
 std::vector<std::string> Groups(
-    RegexMatcher& matcher, const char* pattern, std::string_view text, int group, bool skipRepeats = false)
+    RegexMatcher& matcher, const char* pattern, const PageText& text, int group, bool skipRepeats = false)
 {
     std::vector<std::string> out;
     matcher.Execute(pattern, text, false, false, true);
@@ -47,8 +47,8 @@ std::vector<std::string> Groups(
     return out;
 }
 
-// The answer's text; "" on any failure, which `ok` (when given) tells from an empty answer.
-std::string Get(const std::string& url, const std::string& headers, std::stop_token stop, bool* ok = nullptr)
+// The answer's text, checked once (empty on a failure, which `ok`, when given, tells from an empty answer).
+PageText Get(const std::string& url, const std::string& headers, std::stop_token stop, bool* ok = nullptr)
 {
     if (ok)
         *ok = false;
@@ -58,12 +58,12 @@ std::string Get(const std::string& url, const std::string& headers, std::stop_to
     request.url = url;
     request.headers = headers;
     request.stop = stop;
-    const std::string body = HttpClient::FetchEx(request);
+    std::string body = HttpClient::FetchEx(request);
     if (request.error.failed() || request.status >= 400)
         return {};
     if (ok)
         *ok = true;
-    return Utf8BytesToText(body);
+    return PageText::FromBody(std::move(body));
 }
 
 std::string PublicApi(const std::string& pathAndQuery)
@@ -122,7 +122,7 @@ CategoryRankFinder::~CategoryRankFinder()
 
 std::vector<CategoryItem> CategoryRankFinder::LoadTopCategories(std::stop_token stop)
 {
-    return ParseTopCategories(Get(PublicApi("/operations?pdduid=0"), {}, stop));
+    return ParseTopCategories(Get(PublicApi("/operations?pdduid=0"), {}, stop).View());
 }
 
 std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long long parentId, std::stop_token stop)
@@ -131,7 +131,7 @@ std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long 
         return {};
     const std::string url = PublicApi("/operation/" + std::to_string(parentId)
         + "/groups?opt_type=" + std::to_string(level - 1) + "&size=1&offset=0&pdduid=0");
-    return ParseSubCategories(Get(url, {}, stop));
+    return ParseSubCategories(Get(url, {}, stop).View());
 }
 
 std::vector<CategoryItem> CategoryRankFinder::ParseTopCategories(std::string_view text)
@@ -179,14 +179,19 @@ std::optional<CategoryListing> CategoryRankFinder::FetchListingPage(
 {
     const std::string headers = level == 1 ? MobileClientHeader::Text() : std::string();
     bool ok = false;
-    const std::string text = Get(ListingUrl(level, categoryId, page), headers, stop, &ok);
+    const PageText text = Get(ListingUrl(level, categoryId, page), headers, stop, &ok);
     // an error page, a cut-off answer or bytes that are no listing are a failure, not an empty page
-    if (!ok || !nlohmann::json::accept(text))
+    if (!ok || !nlohmann::json::accept(text.View()))
         return std::nullopt;
     return ParseListingPage(text);
 }
 
 CategoryListing CategoryRankFinder::ParseListingPage(std::string_view text)
+{
+    return ParseListingPage(PageText::FromText(std::string(text)));
+}
+
+CategoryListing CategoryRankFinder::ParseListingPage(const PageText& text)
 {
     CategoryListing page;
     if (text.empty())

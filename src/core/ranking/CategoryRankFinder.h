@@ -17,6 +17,7 @@
 // A listing page that does not arrive (or is not a listing) is asked for once more; when it fails again the
 // level's positions after it are unknown, so a goods id not found before it is "查询失败" for that level,
 // nothing is stored for it and the lookup goes on with the next goods id.
+#include "extract/PageText.h"
 #include "jobs/Job.h"
 #include "ranking/CategoryRankRow.h"
 
@@ -141,6 +142,8 @@ public:
     static std::optional<CategoryListing> FetchListingPage(
         int level, long long categoryId, int page, std::stop_token stop = {});
     static CategoryListing ParseListingPage(std::string_view text);
+    // The same over a checked page, which the six patterns search in place.
+    static CategoryListing ParseListingPage(const PageText& text);
 
     // The goods-id box's text split into lines (CR LF or LF; a final line break adds none).
     static std::vector<std::string> SplitGoodsIds(std::string_view text);
