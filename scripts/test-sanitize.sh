@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  # -O1 and line tables only: a quicker build whose reports still name file and line
+  # no optimisation and line tables only: the quickest build whose reports still name file and line
   cmake -S . -B "$BUILD_DIR" -G Ninja -DSHANGQUE_SANITIZE=ON -DSHANGQUE_BUILD_APP=OFF \
-    -DSHANGQUE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+    -DSHANGQUE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1
