@@ -31,4 +31,7 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Paid promotion: balance, plans, limits, plan goods, keywords and bids (SimPromotion.cpp).
+void RegisterPromotionRoutes(PlatformSim& sim);
+
 } // namespace shangque
