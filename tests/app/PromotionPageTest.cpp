@@ -15,6 +15,7 @@
 #include "widgets/InPlaceCellEditor.h"
 #include "widgets/ReportList.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -294,6 +295,21 @@ TEST_F(PromotionPageTest, RankChecksWriteTheRowsOfTheirWords)
     EXPECT_FALSE(list->Cell(RowOf("女鞋"), PromotionPage::kRankTime).isEmpty());
     EXPECT_TRUE(list->Cell(RowOf("凉鞋"), PromotionPage::kRank).isEmpty());
     Settle();
+
+    // the timer: an interval that is not a positive number of minutes starts nothing
+    page->rankIntervalBox()->setText("0");
+    page->autoRankBox()->setChecked(true);
+    EXPECT_FALSE(page->autoRankBox()->isChecked());
+    EXPECT_EQ(messages.back(), "请填写正确的间隔分钟数（大于0的整数）");
+    // a valid one checks at once, silently, and again on each tick
+    list->SetCell(RowOf("女鞋"), PromotionPage::kRank, "");
+    messages.clear();
+    page->rankIntervalBox()->setText("10");
+    page->autoRankBox()->setChecked(true);
+    ASSERT_TRUE(WaitUntil([&] { return list->Cell(RowOf("女鞋"), PromotionPage::kRank) == "5 [0]"; }));
+    Settle();
+    EXPECT_TRUE(messages.isEmpty());
+    page->autoRankBox()->setChecked(false);
 }
 
 } // namespace

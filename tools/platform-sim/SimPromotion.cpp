@@ -240,9 +240,15 @@ std::string SimPromotion::ReplaceKeywords(const std::string& planId, const std::
                 continue;
             if (plan.id != planId)
                 return "推广宝贝不属于该计划";
-            for (SimPromotedKeyword& keyword : keywords)
-                if (keyword.id.empty())
+            for (SimPromotedKeyword& keyword : keywords) {
+                if (keyword.id.empty()) {
                     keyword.id = std::to_string(++m_nextId);
+                    continue;
+                }
+                for (const SimPromotedKeyword& known : goods.keywords) // a known keyword keeps its heat
+                    if (known.id == keyword.id)
+                        keyword.heat = known.heat;
+            }
             goods.keywords = std::move(keywords);
             return {};
         }

@@ -70,7 +70,7 @@ PromotionPage::PromotionPage(AppContext& context, QWidget* parent)
     m_scenePlans->setObjectName(QStringLiteral("列表框2直通车管理2场景计划"));
     m_planTabs->addTab(m_searchPlans, QStringLiteral("搜索推广计划"));
     m_planTabs->addTab(m_scenePlans, QStringLiteral("场景推广计划"));
-    m_planTabs->setFixedWidth(190);
+    m_planTabs->setFixedWidth(200);
     body->addWidget(m_planTabs);
 
     m_lower = new QStackedWidget(this);
@@ -111,6 +111,8 @@ void PromotionPage::BuildUpperHalf(QWidget* host)
     m_cash->setObjectName(QStringLiteral("标签2直通车管理2现金余额"));
     m_coupon = new QLabel(host);
     m_coupon->setObjectName(QStringLiteral("标签2直通车管理2红包余额"));
+    m_cash->setMinimumWidth(80);
+    m_coupon->setMinimumWidth(60);
     auto* refresh = new QPushButton(QStringLiteral("刷新"), host);
     refresh->setObjectName(QStringLiteral("按钮2直通车管理2刷新余额"));
     auto* read = new QPushButton(QStringLiteral("读取计划"), host);

@@ -65,7 +65,7 @@ QWidget* PromotionPage::BuildGoodsPage()
                         QStringLiteral("实时展现"), QStringLiteral("实时点击"), QStringLiteral("实时花费"),
                         QStringLiteral("成交金额"), QStringLiteral("ROI"), QStringLiteral("点击率"),
                         QStringLiteral("平均点击花费"), QStringLiteral("标题")},
-                       {40, 64, 100, 60, 60, 60, 60, 60, 50, 60, 80, 260});
+                       {36, 64, 80, 56, 60, 60, 60, 60, 48, 56, 76, 220});
     m_grid->SetRowHeight(64);
     layout->addWidget(m_grid);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { SelectGoodsRow(index.row()); });
@@ -118,7 +118,7 @@ QWidget* PromotionPage::BuildKeywordPage()
     m_keywords->SetColumns({QStringLiteral("操作"), QStringLiteral("关键词id"), QStringLiteral("关键词"), QStringLiteral("热度"),
                             QStringLiteral("质量分"), QStringLiteral("出价(元)"), QStringLiteral("排名[推广位]"),
                             QStringLiteral("查排名时间")},
-                           {40, 95, 110, 50, 50, 60, 90, 130});
+                           {34, 86, 96, 44, 44, 56, 84, 125});
     m_keywords->SetCheckable(true);
     m_keywords->listModel()->SetChecksFollowRows(true);
     m_keywords->SetSortRule(SortKind::Number, false);
@@ -130,11 +130,13 @@ QWidget* PromotionPage::BuildKeywordPage()
     auto* side = new QGridLayout;
     m_batchBid = new QLineEdit(page);
     m_batchBid->setObjectName(QStringLiteral("编辑框2直通车管理2批量改价"));
+    m_batchBid->setMinimumWidth(64);
     m_batchButton = new QPushButton(QStringLiteral("批量提交"), page);
     m_addWords = new QPlainTextEdit(page);
     m_addWords->setObjectName(QStringLiteral("编辑框2直通车管理2批量添加词"));
     m_addBid = new QLineEdit(page);
     m_addBid->setObjectName(QStringLiteral("编辑框2直通车管理2添加出价"));
+    m_addBid->setMinimumWidth(64);
     m_addButton = new QPushButton(QStringLiteral("添加"), page);
     side->addWidget(new QLabel(QStringLiteral("批量改价："), page), 0, 0);
     side->addWidget(m_batchBid, 0, 1);
@@ -151,7 +153,7 @@ QWidget* PromotionPage::BuildKeywordPage()
     side->addWidget(tip, 4, 0, 1, 4);
     auto* sideHost = new QWidget(page);
     sideHost->setLayout(side);
-    sideHost->setFixedWidth(230);
+    sideHost->setFixedWidth(205);
     middle->addWidget(sideHost);
     layout->addLayout(middle, 1);
 
