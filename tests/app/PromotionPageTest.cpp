@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        for (const char* key : {"merchant", "search_api", "public_api", "mobile_web"})
+        for (const char* key : { "merchant", "search_api", "public_api", "mobile_web" })
             Hosts::Override(key, SharedSim().BaseUrl());
         SharedSim().ClearFaults();
         SharedSim().ClearRequests();
@@ -59,12 +59,15 @@ protected:
 
     void LogIn()
     {
-        m_context.session->StoreCookieText(std::string(SimMerchant::kSessionCookie) + "=" +
-                                           SimMerchant::Of(SharedSim()).IssueSession());
+        m_context.session->StoreCookieText(
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
         m_context.session->SetLabels("登录成功");
         ASSERT_TRUE(WaitUntil([&] { return page->loginStrip()->LoggedIn(); }));
     }
-    void Settle() { ASSERT_TRUE(WaitUntil([&] { return page->Idle(); })); }
+    void Settle()
+    {
+        ASSERT_TRUE(WaitUntil([&] { return page->Idle(); }));
+    }
 
     // Logged in, plans read, the plan clicked, the goods row chosen and its keywords shown.
     void OpenKeywords(int planRow, int goodsRow)
@@ -107,7 +110,7 @@ protected:
 TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
 {
     page->ReadSearchPlans();
-    EXPECT_EQ(messages, QStringList{"请先登录拼多多账户"});
+    EXPECT_EQ(messages, QStringList { "请先登录拼多多账户" });
     messages.clear();
     LogIn();
     QSignalSpy raiser(page.get(), &PromotionPage::limitRaiserRequested);
@@ -115,7 +118,8 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     EXPECT_EQ(raiser.count(), 1);
 
     page->ReadSearchPlans();
-    ASSERT_TRUE(WaitUntil([&] { return page->searchPlanList()->count() == 3 && !page->cashLabel()->text().isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return page->searchPlanList()->count() == 3 && !page->cashLabel()->text().isEmpty(); }));
     EXPECT_EQ(page->cashLabel()->text(), "1234.567元");
     EXPECT_EQ(page->couponLabel()->text(), "0元");
     EXPECT_EQ(page->searchPlanList()->item(1)->data(Qt::UserRole).toString(), sim_promotion::kBigPlanId);
@@ -135,7 +139,8 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     ASSERT_TRUE(WaitUntil([&] { return page->scenePlanList()->count() == 2; }));
     page->scenePlanList()->setCurrentRow(1);
     emit page->scenePlanList()->itemClicked(page->scenePlanList()->item(1));
-    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "2.01" && page->spendLabel()->text() == "1.999元"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return page->limitBox()->text() == "2.01" && page->spendLabel()->text() == "1.999元"; }));
     page->limitBox()->setText("1.0005");
     page->SubmitPlanLimit();
     EXPECT_EQ(messages.back(), "请填写正确的限额");
@@ -143,8 +148,8 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     page->SubmitPlanLimit();
     ASSERT_TRUE(WaitUntil([&] { return messages.count("修改成功") == 2; }));
     EXPECT_EQ(promotion().Writes().back(),
-              (std::pair<std::string, std::string>{"/venus/api/target/edit/maxCost",
-                                                   R"({"planId":"4294967301","maxCost":150000})"}));
+        (std::pair<std::string, std::string> {
+            "/venus/api/target/edit/maxCost", R"({"planId":"4294967301","maxCost":150000})" }));
     EXPECT_EQ(promotion().MaxCost("1001"), 150000);
     Settle();
 }
@@ -170,11 +175,12 @@ TEST_F(PromotionPageTest, GoodsWithPicturesAndBidsEditedInTheCell)
     EXPECT_EQ(list->Cell(2, PromotionPage::kBid), "0.35");
     page->SubmitKeywordBids();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("提交成功"); }));
-    EXPECT_EQ(LastWrite(), R"({"planId":"1001","planGoodsId":5001,"bid":200,"keywords":[)"
-                           R"({"manual":0,"word":"女鞋","keywordId":30000000001,"bid":350},)"
-                           R"({"manual":0,"word":"连衣裙","keywordId":30000000002,"bid":1205},)"
-                           R"({"manual":0,"word":"雪地靴","keywordId":30000000003,"bid":350},)"
-                           R"({"manual":0,"word":"凉鞋","keywordId":30000000004,"bid":100}]})");
+    EXPECT_EQ(LastWrite(),
+        R"({"planId":"1001","planGoodsId":5001,"bid":200,"keywords":[)"
+        R"({"manual":0,"word":"女鞋","keywordId":30000000001,"bid":350},)"
+        R"({"manual":0,"word":"连衣裙","keywordId":30000000002,"bid":1205},)"
+        R"({"manual":0,"word":"雪地靴","keywordId":30000000003,"bid":350},)"
+        R"({"manual":0,"word":"凉鞋","keywordId":30000000004,"bid":100}]})");
     page->goodsTabs()->setCurrentIndex(0);
     Settle();
     SaveScreenshot(page.get(), "promotion_goods_grid");
@@ -204,7 +210,7 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     list->SetChecked(RowOf("雪地靴"), true);
     list->SortByColumn(PromotionPage::kHeat);
     EXPECT_EQ(RowOf("女鞋"), 0);
-    EXPECT_EQ(list->CheckedRows(), QList<int>{RowOf("雪地靴")});
+    EXPECT_EQ(list->CheckedRows(), QList<int> { RowOf("雪地靴") });
     page->batchBidBox()->setText("3");
     page->BatchBid();
     ASSERT_TRUE(WaitUntil([&] { return messages.count("提交成功") == 2; }));
@@ -216,7 +222,7 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     EXPECT_EQ(words[0].bid, 350); // not ticked: unchanged
 
     // a failed load blocks every write until a reload succeeds
-    SharedSim().SetFault("/venus/api/query/goodsKeywords", {SimFaultKind::TruncatedJson});
+    SharedSim().SetFault("/venus/api/query/goodsKeywords", { SimFaultKind::TruncatedJson });
     page->findChild<QPushButton*>("按钮2直通车管理2刷新关键词")->click();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("关键词读取失败，请点刷新"); }));
     Settle();
@@ -244,7 +250,7 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
             failed = window;
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->textBox()->toPlainText(),
-              "----以下关键词提示不符合您的商品----\n违规词\n----以下关键词原来已经在推广----\na");
+        "----以下关键词提示不符合您的商品----\n违规词\n----以下关键词原来已经在推广----\na");
     SaveScreenshot(failed, "promotion_failed_keywords");
     failed->close();
 

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BalanceResult balance = PromotionPlans::ParseBalance(text);
     if (balance.ok && (balance.balance.cash < 0 || balance.balance.coupon < 0))
         std::abort();
-    for (const PlanKind kind : {PlanKind::Search, PlanKind::Scene}) {
+    for (const PlanKind kind : { PlanKind::Search, PlanKind::Scene }) {
         for (const PromotionPlan& plan : PromotionPlans::ParsePlans(kind, text))
             if (!PromotionRequests::IsDigitId(plan.id))
                 std::abort();
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto keywords = PromotedGoods::ParseGoodsKeywords(text, complete);
     KeywordListState state;
     state.load = KeywordListState::Load::Complete;
-    state.origin = {"1", "2", "3", "4"};
+    state.origin = { "1", "2", "3", "4" };
     std::vector<KeywordRowText> rows;
     for (const PromotedKeyword& row : keywords) {
         if (!PromotionRequests::IsNumberId(row.keyword_id) || !ParseDecimalUnits(row.bid, kThousandths))
             std::abort();
-        rows.push_back({row.keyword_id, row.word.empty() ? "w" : row.word, row.bid});
+        rows.push_back({ row.keyword_id, row.word.empty() ? "w" : row.word, row.bid });
     }
     if (!rows.empty() && !PrepareKeywordBids(state, rows).ok)
         std::abort();

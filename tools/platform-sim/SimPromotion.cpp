@@ -19,7 +19,10 @@ std::mutex g_registryMutex;
 std::map<PlatformSim*, std::unique_ptr<SimPromotion>> g_registry;
 
 // Names and words leave as \u escapes, as the platform writes them.
-std::string Dump(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
+std::string Dump(const Json& value)
+{
+    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
 
 void AnswerJson(httplib::Response& response, const Json& value)
 {
@@ -63,8 +66,9 @@ bool Authorised(PlatformSim& sim, const httplib::Request& request, httplib::Resp
 {
     if (SimMerchant::Of(sim).KnowsSession(CookieValue(request, SimMerchant::kSessionCookie)))
         return true;
-    AnswerJson(response, Json{{"success", false}, {"error_code", 40001}, {"error_msg", "会话已过期"},
-                              {"errorCode", 40001}, {"errorMsg", "会话已过期"}});
+    AnswerJson(response,
+        Json { { "success", false }, { "error_code", 40001 }, { "error_msg", "会话已过期" }, { "errorCode", 40001 },
+            { "errorMsg", "会话已过期" } });
     return false;
 }
 
@@ -75,10 +79,13 @@ int PageSizeOf(const Json& body, int fallback)
     return fallback;
 }
 
-Json Ok(Json result) { return Json{{"success", true}, {"errorCode", 1000000}, {"result", std::move(result)}}; }
+Json Ok(Json result)
+{
+    return Json { { "success", true }, { "errorCode", 1000000 }, { "result", std::move(result) } };
+}
 
 SimPlanGoods Goods(const std::string& planGoodsId, const std::string& goodsId, const std::string& name, long long bid,
-                   long long impressions, long long clicks, long long spend, long long turnover)
+    long long impressions, long long clicks, long long spend, long long turnover)
 {
     SimPlanGoods goods;
     goods.plan_goods_id = planGoodsId;
@@ -117,27 +124,25 @@ void SimPromotion::Reset()
     m_writes.clear();
     m_plans.clear();
 
-    SimPlan daily{false, "1001", "日常推广", 150000, 32300, {}};
+    SimPlan daily { false, "1001", "日常推广", 150000, 32300, {} };
     SimPlanGoods shoes = Goods("5001", "880001", "夏季新款 女鞋 平底 单鞋 女鞋", 200, 1520, 38, 45600, 239000);
-    shoes.keywords = {{"30000000001", "女鞋", 8800, 350},
-                      {"30000000002", "连衣裙", 5200, 1205},
-                      {"30000000003", "雪地靴", 3100, 2010},
-                      {"30000000004", "凉鞋", 900, 100}};
+    shoes.keywords = { { "30000000001", "女鞋", 8800, 350 }, { "30000000002", "连衣裙", 5200, 1205 },
+        { "30000000003", "雪地靴", 3100, 2010 }, { "30000000004", "凉鞋", 900, 100 } };
     SimPlanGoods idle = Goods("5002", "880002", "a b a", 150, 0, 0, 0, 0);
-    idle.keywords = {{"30000000011", "a", 10, 50}, {"30000000012", "b", 20, 60}};
-    daily.goods = {shoes, idle};
+    idle.keywords = { { "30000000011", "a", 10, 50 }, { "30000000012", "b", 20, 60 } };
+    daily.goods = { shoes, idle };
 
-    SimPlan big{false, "2147483650", "大促计划", 32300, 12345, {}};
-    SimPlanGoods full = Goods(sim_promotion::kFullPlanGoodsId, sim_promotion::kFullGoodsId, "满词宝贝", 300, 300, 3,
-                              3000, 0);
+    SimPlan big { false, "2147483650", "大促计划", 32300, 12345, {} };
+    SimPlanGoods full
+        = Goods(sim_promotion::kFullPlanGoodsId, sim_promotion::kFullGoodsId, "满词宝贝", 300, 300, 3, 3000, 0);
     for (int i = 1; i <= 300; ++i)
-        full.keywords.push_back({std::to_string(31000000000LL + i), "词" + std::to_string(i), 100 + i, 100 + i});
-    big.goods = {full};
+        full.keywords.push_back({ std::to_string(31000000000LL + i), "词" + std::to_string(i), 100 + i, 100 + i });
+    big.goods = { full };
 
-    SimPlan fresh{false, "1003", "新品计划", 100000, 0, {}};
-    SimPlan scene{true, "3001", "场景推广一", 80000, 20500, {}};
-    SimPlan bigScene{true, sim_promotion::kBigScenePlanId, "场景大计划", 2010, 1999, {}};
-    m_plans = {daily, big, fresh, scene, bigScene};
+    SimPlan fresh { false, "1003", "新品计划", 100000, 0, {} };
+    SimPlan scene { true, "3001", "场景推广一", 80000, 20500, {} };
+    SimPlan bigScene { true, sim_promotion::kBigScenePlanId, "场景大计划", 2010, 1999, {} };
+    m_plans = { daily, big, fresh, scene, bigScene };
 }
 
 void SimPromotion::SetRefuseWrites(bool refuse)
@@ -162,7 +167,7 @@ void SimPromotion::SetBalance(long long cash, long long coupon)
 std::pair<long long, long long> SimPromotion::Balance() const
 {
     std::lock_guard lock(m_mutex);
-    return {m_cash, m_coupon};
+    return { m_cash, m_coupon };
 }
 
 std::vector<std::pair<std::string, std::string>> SimPromotion::Writes() const
@@ -203,7 +208,7 @@ void SimPromotion::AddSearchPlans(int count)
     for (const SimPlan& plan : m_plans)
         search += plan.scene ? 0 : 1;
     for (int n = search + 1; n <= count; ++n)
-        m_plans.push_back({false, std::to_string(7000 + n), "计划" + std::to_string(n), 100000, n * 10LL, {}});
+        m_plans.push_back({ false, std::to_string(7000 + n), "计划" + std::to_string(n), 100000, n * 10LL, {} });
 }
 
 std::vector<SimPlan> SimPromotion::Plans() const
@@ -230,8 +235,8 @@ bool SimPromotion::SetMaxCost(bool scene, const std::string& planId, long long m
     return false;
 }
 
-std::string SimPromotion::ReplaceKeywords(const std::string& planId, const std::string& planGoodsId,
-                                          std::vector<SimPromotedKeyword> keywords)
+std::string SimPromotion::ReplaceKeywords(
+    const std::string& planId, const std::string& planGoodsId, std::vector<SimPromotedKeyword> keywords)
 {
     std::lock_guard lock(m_mutex);
     for (SimPlan& plan : m_plans) {
@@ -279,60 +284,65 @@ void RegisterPromotionRoutes(PlatformSim& sim)
     };
 
     route("/venus/api/query/accountInfo", false,
-          [](SimPromotion& promotion, const httplib::Request&, const Json&, httplib::Response& response) {
-              const auto [cash, coupon] = promotion.Balance();
-              AnswerJson(response, Ok(Json{{"accountId", 9001}, {"cashBalance", cash}, {"couponBalance", coupon}}));
-          });
+        [](SimPromotion& promotion, const httplib::Request&, const Json&, httplib::Response& response) {
+            const auto [cash, coupon] = promotion.Balance();
+            AnswerJson(
+                response, Ok(Json { { "accountId", 9001 }, { "cashBalance", cash }, { "couponBalance", coupon } }));
+        });
 
-    auto searchPlans = [](SimPromotion& promotion, const httplib::Request&, const Json& body,
-                          httplib::Response& response) {
-        const int size = PageSizeOf(body, 50);
-        Json list = Json::array();
-        for (const SimPlan& plan : promotion.Plans()) {
-            if (plan.scene || static_cast<int>(list.size()) >= size)
-                continue;
-            long long impressions = 0, clicks = 0, turnover = 0;
-            for (const SimPlanGoods& goods : plan.goods) {
-                impressions += goods.impressions;
-                clicks += goods.clicks;
-                turnover += goods.turnover;
-            }
-            list.push_back(Json{{"planId", Number(plan.id)}, {"planName", plan.name}, {"maxCost", plan.max_cost},
-                                {"imprNum", impressions}, {"clickNum", clicks}, {"totalSpend", plan.spend},
-                                {"payGmv", turnover}, {"goodsNum", plan.goods.size()}, {"status", 1}});
-        }
-        AnswerJson(response, Ok(Json{{"total", list.size()}, {"planList", list}}));
-    };
+    auto searchPlans
+        = [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
+              const int size = PageSizeOf(body, 50);
+              Json list = Json::array();
+              for (const SimPlan& plan : promotion.Plans()) {
+                  if (plan.scene || static_cast<int>(list.size()) >= size)
+                      continue;
+                  long long impressions = 0, clicks = 0, turnover = 0;
+                  for (const SimPlanGoods& goods : plan.goods) {
+                      impressions += goods.impressions;
+                      clicks += goods.clicks;
+                      turnover += goods.turnover;
+                  }
+                  list.push_back(
+                      Json { { "planId", Number(plan.id) }, { "planName", plan.name }, { "maxCost", plan.max_cost },
+                          { "imprNum", impressions }, { "clickNum", clicks }, { "totalSpend", plan.spend },
+                          { "payGmv", turnover }, { "goodsNum", plan.goods.size() }, { "status", 1 } });
+              }
+              AnswerJson(response, Ok(Json { { "total", list.size() }, { "planList", list } }));
+          };
     route("/venus/api/query/adPlanList", true, searchPlans);
     route("/venus/api/searchAd/query/realtime/plan", true, searchPlans);
 
     route("/venus/api/target/query/realtime/plan", true,
-          [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
-              const int size = PageSizeOf(body, 60);
-              Json list = Json::array();
-              for (const SimPlan& plan : promotion.Plans()) {
-                  if (!plan.scene || static_cast<int>(list.size()) >= size)
-                      continue;
-                  list.push_back(Json{{"planId", Number(plan.id)}, {"planGoodsNum", 2}, {"planName", plan.name},
-                                      {"mallId", 445566}, {"scenesType", 1}, {"maxCost", plan.max_cost},
-                                      {"adImprNum", 800}, {"adClkNum", 12}, {"spend", plan.spend},
-                                      {"payOrderNum", 3}, {"payGmv", 45000}, {"status", 1}});
-              }
-              AnswerJson(response, Ok(Json{{"total", list.size()}, {"planList", list}}));
-          });
+        [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
+            const int size = PageSizeOf(body, 60);
+            Json list = Json::array();
+            for (const SimPlan& plan : promotion.Plans()) {
+                if (!plan.scene || static_cast<int>(list.size()) >= size)
+                    continue;
+                list.push_back(Json { { "planId", Number(plan.id) }, { "planGoodsNum", 2 }, { "planName", plan.name },
+                    { "mallId", 445566 }, { "scenesType", 1 }, { "maxCost", plan.max_cost }, { "adImprNum", 800 },
+                    { "adClkNum", 12 }, { "spend", plan.spend }, { "payOrderNum", 3 }, { "payGmv", 45000 },
+                    { "status", 1 } });
+            }
+            AnswerJson(response, Ok(Json { { "total", list.size() }, { "planList", list } }));
+        });
 
     auto limit = [](bool scene) {
         return [scene](SimPromotion& promotion, const httplib::Request& request, const Json& body,
-                       httplib::Response& response) {
+                   httplib::Response& response) {
             promotion.RecordWrite(request.path, request.body);
             if (promotion.RefuseWrites()) {
-                AnswerJson(response, Json{{"success", false}, {"error_code", 1001}, {"error_msg", "限额不能低于今日已消耗"}});
+                AnswerJson(response,
+                    Json { { "success", false }, { "error_code", 1001 }, { "error_msg", "限额不能低于今日已消耗" } });
                 return;
             }
-            const bool shaped = body.is_object() && body.contains("planId") && body["planId"].is_string() &&
-                                body.contains("maxCost") && body["maxCost"].is_number_integer();
-            if (!shaped || !promotion.SetMaxCost(scene, body["planId"].get<std::string>(), body["maxCost"].get<long long>())) {
-                AnswerJson(response, Json{{"success", false}, {"error_code", 1002}, {"error_msg", "计划不存在"}});
+            const bool shaped = body.is_object() && body.contains("planId") && body["planId"].is_string()
+                && body.contains("maxCost") && body["maxCost"].is_number_integer();
+            if (!shaped
+                || !promotion.SetMaxCost(scene, body["planId"].get<std::string>(), body["maxCost"].get<long long>())) {
+                AnswerJson(
+                    response, Json { { "success", false }, { "error_code", 1002 }, { "error_msg", "计划不存在" } });
                 return;
             }
             AnswerJson(response, Ok(true));
@@ -342,102 +352,93 @@ void RegisterPromotionRoutes(PlatformSim& sim)
     route("/venus/api/target/edit/maxCost", true, limit(true));
 
     route("/venus/api/searchAd/query/realtime/planDetail", true,
-          [](SimPromotion& promotion, const httplib::Request& request, const Json& body, httplib::Response& response) {
-              const std::string planId = body.is_object() && body.contains("planId") && body["planId"].is_string()
-                                             ? body["planId"].get<std::string>()
-                                             : std::string();
-              Json list = Json::array();
-              for (const SimPlan& plan : promotion.Plans()) {
-                  if (plan.scene || plan.id != planId)
-                      continue;
-                  for (const SimPlanGoods& goods : plan.goods)
-                      list.push_back(Json{{"planGoodsId", Number(goods.plan_goods_id)},
-                                          {"goodsId", Number(goods.goods_id)},
-                                          {"goodsName", goods.name},
-                                          {"bid", goods.bid},
-                                          {"keywordsNum", goods.keywords.size()},
-                                          {"minGroupPrice", 1290},
-                                          {"maxGroupPrice", 1590},
-                                          {"hdThumbUrl", BaseOf(request) + "/img/pic/" + goods.goods_id + ".png"},
-                                          {"imprNum", goods.impressions},
-                                          {"clickNum", goods.clicks},
-                                          {"totalSpend", goods.spend},
-                                          {"payGmv", goods.turnover},
-                                          {"onSale", 1},
-                                          {"quantity", 999}});
-              }
-              AnswerJson(response, Ok(Json{{"total", list.size()}, {"planGoodsList", list}}));
-          });
+        [](SimPromotion& promotion, const httplib::Request& request, const Json& body, httplib::Response& response) {
+            const std::string planId = body.is_object() && body.contains("planId") && body["planId"].is_string()
+                ? body["planId"].get<std::string>()
+                : std::string();
+            Json list = Json::array();
+            for (const SimPlan& plan : promotion.Plans()) {
+                if (plan.scene || plan.id != planId)
+                    continue;
+                for (const SimPlanGoods& goods : plan.goods)
+                    list.push_back(Json { { "planGoodsId", Number(goods.plan_goods_id) },
+                        { "goodsId", Number(goods.goods_id) }, { "goodsName", goods.name }, { "bid", goods.bid },
+                        { "keywordsNum", goods.keywords.size() }, { "minGroupPrice", 1290 }, { "maxGroupPrice", 1590 },
+                        { "hdThumbUrl", BaseOf(request) + "/img/pic/" + goods.goods_id + ".png" },
+                        { "imprNum", goods.impressions }, { "clickNum", goods.clicks }, { "totalSpend", goods.spend },
+                        { "payGmv", goods.turnover }, { "onSale", 1 }, { "quantity", 999 } });
+            }
+            AnswerJson(response, Ok(Json { { "total", list.size() }, { "planGoodsList", list } }));
+        });
 
     route("/venus/api/query/goodsKeywords", true,
-          [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
-              if (!body.is_object() || !body.contains("planGoodsId") || !body["planGoodsId"].is_number_unsigned()) {
-                  AnswerJson(response, Json{{"success", false}, {"errorCode", 1003}, {"errorMsg", "参数错误"}});
-                  return;
-              }
-              const std::string planGoodsId = std::to_string(body["planGoodsId"].get<unsigned long long>());
-              const int size = PageSizeOf(body, 300);
-              const std::vector<SimPromotedKeyword> keywords = promotion.Keywords(planGoodsId);
-              Json list = Json::array();
-              for (const SimPromotedKeyword& keyword : keywords) {
-                  if (static_cast<int>(list.size()) >= size)
-                      break;
-                  list.push_back(Json{{"id", Number(keyword.id)}, {"word", keyword.word}, {"score", 3.5},
-                                      {"heat", keyword.heat}, {"bid", keyword.bid}});
-              }
-              AnswerJson(response, Ok(Json{{"total", keywords.size()}, {"keywordList", list}}));
-          });
+        [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
+            if (!body.is_object() || !body.contains("planGoodsId") || !body["planGoodsId"].is_number_unsigned()) {
+                AnswerJson(response, Json { { "success", false }, { "errorCode", 1003 }, { "errorMsg", "参数错误" } });
+                return;
+            }
+            const std::string planGoodsId = std::to_string(body["planGoodsId"].get<unsigned long long>());
+            const int size = PageSizeOf(body, 300);
+            const std::vector<SimPromotedKeyword> keywords = promotion.Keywords(planGoodsId);
+            Json list = Json::array();
+            for (const SimPromotedKeyword& keyword : keywords) {
+                if (static_cast<int>(list.size()) >= size)
+                    break;
+                list.push_back(Json { { "id", Number(keyword.id) }, { "word", keyword.word }, { "score", 3.5 },
+                    { "heat", keyword.heat }, { "bid", keyword.bid } });
+            }
+            AnswerJson(response, Ok(Json { { "total", keywords.size() }, { "keywordList", list } }));
+        });
 
     route("/venus/api/edit/editPlanGoods", true,
-          [](SimPromotion& promotion, const httplib::Request& request, const Json& body, httplib::Response& response) {
-              promotion.RecordWrite(request.path, request.body);
-              auto refuse = [&response](const std::string& reason) {
-                  AnswerJson(response, Json{{"success", false}, {"errorCode", 1004}, {"errorMsg", reason}});
-              };
-              if (promotion.RefuseWrites())
-                  return refuse("出价低于该关键词的最低出价");
-              if (!body.is_object() || !body.contains("planId") || !body["planId"].is_string() ||
-                  !body.contains("planGoodsId") || !body["planGoodsId"].is_number_unsigned() ||
-                  !body.contains("keywords") || !body["keywords"].is_array())
-                  return refuse("参数错误");
-              std::vector<SimPromotedKeyword> keywords;
-              for (const Json& entry : body["keywords"]) {
-                  if (!entry.is_object() || !entry.contains("word") || !entry["word"].is_string() ||
-                      !entry.contains("bid") || !entry["bid"].is_number_integer() || !entry.contains("manual"))
-                      return refuse("参数错误");
-                  SimPromotedKeyword keyword;
-                  keyword.word = entry["word"].get<std::string>();
-                  keyword.bid = entry["bid"].get<long long>();
-                  keyword.heat = 100 + static_cast<long long>(keyword.word.size());
-                  if (entry["manual"] == 0) {
-                      if (!entry.contains("keywordId") || !entry["keywordId"].is_number_unsigned())
-                          return refuse("参数错误");
-                      keyword.id = std::to_string(entry["keywordId"].get<unsigned long long>());
-                  }
-                  keywords.push_back(std::move(keyword));
-              }
-              const std::string refused =
-                  promotion.ReplaceKeywords(body["planId"].get<std::string>(),
-                                            std::to_string(body["planGoodsId"].get<unsigned long long>()),
-                                            std::move(keywords));
-              if (!refused.empty())
-                  return refuse(refused);
-              AnswerJson(response, Ok(true));
-          });
+        [](SimPromotion& promotion, const httplib::Request& request, const Json& body, httplib::Response& response) {
+            promotion.RecordWrite(request.path, request.body);
+            auto refuse = [&response](const std::string& reason) {
+                AnswerJson(response, Json { { "success", false }, { "errorCode", 1004 }, { "errorMsg", reason } });
+            };
+            if (promotion.RefuseWrites())
+                return refuse("出价低于该关键词的最低出价");
+            if (!body.is_object() || !body.contains("planId") || !body["planId"].is_string()
+                || !body.contains("planGoodsId") || !body["planGoodsId"].is_number_unsigned()
+                || !body.contains("keywords") || !body["keywords"].is_array())
+                return refuse("参数错误");
+            std::vector<SimPromotedKeyword> keywords;
+            for (const Json& entry : body["keywords"]) {
+                if (!entry.is_object() || !entry.contains("word") || !entry["word"].is_string()
+                    || !entry.contains("bid") || !entry["bid"].is_number_integer() || !entry.contains("manual"))
+                    return refuse("参数错误");
+                SimPromotedKeyword keyword;
+                keyword.word = entry["word"].get<std::string>();
+                keyword.bid = entry["bid"].get<long long>();
+                keyword.heat = 100 + static_cast<long long>(keyword.word.size());
+                if (entry["manual"] == 0) {
+                    if (!entry.contains("keywordId") || !entry["keywordId"].is_number_unsigned())
+                        return refuse("参数错误");
+                    keyword.id = std::to_string(entry["keywordId"].get<unsigned long long>());
+                }
+                keywords.push_back(std::move(keyword));
+            }
+            const std::string refused = promotion.ReplaceKeywords(body["planId"].get<std::string>(),
+                std::to_string(body["planGoodsId"].get<unsigned long long>()), std::move(keywords));
+            if (!refused.empty())
+                return refuse(refused);
+            AnswerJson(response, Ok(true));
+        });
 
     route("/venus/api/query/checkKeyword", true,
-          [](SimPromotion&, const httplib::Request&, const Json& body, httplib::Response& response) {
-              const std::string word = body.is_object() && body.contains("word") && body["word"].is_string()
-                                           ? body["word"].get<std::string>()
-                                           : std::string();
-              if (word.empty() || word.find("故障") != std::string::npos) {
-                  AnswerJson(response, Json{{"success", false}, {"errorCode", 1005}, {"errorMsg", "系统繁忙"}});
-                  return;
-              }
-              const bool refused = word.find("违规") != std::string::npos;
-              AnswerJson(response, Ok(Json{{"pass", refused ? 0 : 1}, {"word", word},
-                                           {"heat", 100 + static_cast<long long>(word.size())}}));
-          });
+        [](SimPromotion&, const httplib::Request&, const Json& body, httplib::Response& response) {
+            const std::string word = body.is_object() && body.contains("word") && body["word"].is_string()
+                ? body["word"].get<std::string>()
+                : std::string();
+            if (word.empty() || word.find("故障") != std::string::npos) {
+                AnswerJson(response, Json { { "success", false }, { "errorCode", 1005 }, { "errorMsg", "系统繁忙" } });
+                return;
+            }
+            const bool refused = word.find("违规") != std::string::npos;
+            AnswerJson(response,
+                Ok(Json { { "pass", refused ? 0 : 1 }, { "word", word },
+                    { "heat", 100 + static_cast<long long>(word.size()) } }));
+        });
 }
 
 } // namespace shangque

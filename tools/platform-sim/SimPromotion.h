@@ -60,9 +60,9 @@ struct SimPlan {
 };
 
 namespace sim_promotion {
-inline constexpr const char* kBigPlanId = "2147483650";       // above 2^31
-inline constexpr const char* kBigScenePlanId = "4294967301";  // above 2^32
-inline constexpr const char* kFullGoodsId = "880003";          // exactly 300 keywords
+inline constexpr const char* kBigPlanId = "2147483650"; // above 2^31
+inline constexpr const char* kBigScenePlanId = "4294967301"; // above 2^32
+inline constexpr const char* kFullGoodsId = "880003"; // exactly 300 keywords
 inline constexpr const char* kFullPlanGoodsId = "5003";
 } // namespace sim_promotion
 
@@ -88,8 +88,8 @@ public:
     void RecordWrite(const std::string& path, const std::string& body);
     bool SetMaxCost(bool scene, const std::string& planId, long long maxCost);
     // Replaces the set; "" when done, else the refusal text.
-    std::string ReplaceKeywords(const std::string& planId, const std::string& planGoodsId,
-                                std::vector<SimPromotedKeyword> keywords);
+    std::string ReplaceKeywords(
+        const std::string& planId, const std::string& planGoodsId, std::vector<SimPromotedKeyword> keywords);
     std::string NewKeywordId();
 
 private:

@@ -8,7 +8,8 @@
 namespace shangque {
 
 FailedKeywordsWindow::FailedKeywordsWindow(const QStringList& unsuitable, const QStringList& promoted, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window)
+    , m_text(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("添加失败的关键词"));
     setWindowTitle(QStringLiteral("添加失败的关键词"));

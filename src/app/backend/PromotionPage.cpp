@@ -32,7 +32,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 constexpr const char* kSceneNote = "开发未完成，紧急开发中...";
 constexpr const char* kLoginNeeded = "请登录拼多多";
@@ -40,12 +43,12 @@ constexpr const char* kLoginNeeded = "请登录拼多多";
 } // namespace
 
 PromotionPage::PromotionPage(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
-      m_session(context.session),
-      m_history(context.keywordHistory ? context.keywordHistory : std::make_shared<KeywordHistory>()),
-      m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2直通车管理"), QStringLiteral("按钮2登录拼多多2直通车管理"),
-                                  QStringLiteral("登录拼多多"), this))
+    : QWidget(parent)
+    , m_context(context)
+    , m_session(context.session)
+    , m_history(context.keywordHistory ? context.keywordHistory : std::make_shared<KeywordHistory>())
+    , m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2直通车管理"),
+          QStringLiteral("按钮2登录拼多多2直通车管理"), QStringLiteral("登录拼多多"), this))
 {
     m_finder = std::make_unique<KeywordRankFinder>(*context.keywordFinderGate, *m_history);
     m_pictures = new PictureLoader(3, this);
@@ -98,8 +101,8 @@ PromotionPage::PromotionPage(AppContext& context, QWidget* parent)
 PromotionPage::~PromotionPage()
 {
     // jobs end before the controls they report to
-    for (Job* job : {&m_balanceJob, &m_plansJob, &m_scenePlansJob, &m_figuresJob, &m_limitJob, &m_goodsJob,
-                     &m_keywordsJob, &m_writeJob, &m_rankJob})
+    for (Job* job : { &m_balanceJob, &m_plansJob, &m_scenePlansJob, &m_figuresJob, &m_limitJob, &m_goodsJob,
+             &m_keywordsJob, &m_writeJob, &m_rankJob })
         job->Stop();
 }
 
@@ -161,14 +164,17 @@ QPushButton* PromotionPage::button(const QString& caption) const
 
 bool PromotionPage::Idle() const
 {
-    for (const Job* job : {&m_balanceJob, &m_plansJob, &m_scenePlansJob, &m_figuresJob, &m_limitJob, &m_goodsJob,
-                           &m_keywordsJob, &m_writeJob, &m_rankJob})
+    for (const Job* job : { &m_balanceJob, &m_plansJob, &m_scenePlansJob, &m_figuresJob, &m_limitJob, &m_goodsJob,
+             &m_keywordsJob, &m_writeJob, &m_rankJob })
         if (job->Running())
             return false;
     return m_pictures->Pending() == 0;
 }
 
-bool PromotionPage::LoggedIn() const { return m_loginStrip->LoggedIn(); }
+bool PromotionPage::LoggedIn() const
+{
+    return m_loginStrip->LoggedIn();
+}
 
 void PromotionPage::ShowMessage(const QString& text)
 {
@@ -186,7 +192,7 @@ void PromotionPage::Ask(const QString& text, std::function<void()> then)
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok | QMessageBox::Cancel, this);
+        QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [then = std::move(then)](int result) {
@@ -205,7 +211,8 @@ void PromotionPage::RefreshBalance()
         return;
     }
     RunJob(
-        m_balanceJob, [session = m_session](std::stop_token stop) { return PromotionPlans(*session).RefreshBalance(stop); },
+        m_balanceJob,
+        [session = m_session](std::stop_token stop) { return PromotionPlans(*session).RefreshBalance(stop); },
         [this](BalanceResult result) {
             if (!result.ok) { // the labels keep their old values
                 ShowMessage(Q(result.message));
@@ -226,7 +233,8 @@ void PromotionPage::ReadSearchPlans()
     m_searchPlans->clear();
     RunJob(
         m_plansJob,
-        [session = m_session](std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Search, stop); },
+        [session = m_session](
+            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Search, stop); },
         [this](PlansResult result) {
             if (!result.ok) {
                 ShowMessage(Q(result.message));
@@ -246,7 +254,8 @@ void PromotionPage::ReadScenePlans()
     m_scenePlans->clear();
     RunJob(
         m_scenePlansJob,
-        [session = m_session](std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Scene, stop); },
+        [session = m_session](
+            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Scene, stop); },
         [this](PlansResult result) {
             if (!result.ok) {
                 ShowMessage(Q(result.message));
@@ -315,16 +324,17 @@ void PromotionPage::LoadPlanFigures()
 void PromotionPage::SubmitPlanLimit()
 {
     const bool scene = m_planTabs->currentIndex() == 1;
-    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(scene ? PlanKind::Scene : PlanKind::Search,
-                                                                  SelectedPlanId(scene).toStdString(),
-                                                                  m_limit->text().toStdString());
+    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(
+        scene ? PlanKind::Scene : PlanKind::Search, SelectedPlanId(scene).toStdString(), m_limit->text().toStdString());
     if (!write.ok) {
         ShowMessage(Q(write.message));
         return;
     }
     m_limitButton->setEnabled(false);
     RunJob(
-        m_limitJob, [session = m_session, write](std::stop_token stop) { return PromotionPlans(*session).SubmitPlanLimit(write, stop); },
+        m_limitJob,
+        [session = m_session, write](
+            std::stop_token stop) { return PromotionPlans(*session).SubmitPlanLimit(write, stop); },
         [this](WriteResult result) {
             m_limitButton->setEnabled(true);
             ShowMessage(Q(result.message));

@@ -180,9 +180,9 @@ private:
 
     // plans and goods
     std::vector<PlanGoodsRow> m_goodsRows;
-    QString m_goodsPlanId;    // the plan whose goods the grid shows
+    QString m_goodsPlanId; // the plan whose goods the grid shows
     int m_selectedGoodsRow = 0; // 1-based grid row; 0: none
-    int m_loadedGoodsRow = 0;   // the row whose keywords the list shows (or is loading); 0: none
+    int m_loadedGoodsRow = 0; // the row whose keywords the list shows (or is loading); 0: none
     KeywordListState m_keywordState;
     bool m_writing = false;
     bool m_rankSilent = false;
@@ -201,8 +201,8 @@ private:
 
 template <class Work, class Done> inline void PromotionPage::RunJob(Job& job, Work work, Done done)
 {
-    job.Start([this, &job, work = std::move(work), done = std::move(done)](std::stop_token stop,
-                                                                          std::uint64_t generation) mutable {
+    job.Start([this, &job, work = std::move(work), done = std::move(done)](
+                  std::stop_token stop, std::uint64_t generation) mutable {
         auto result = work(stop);
         if (stop.stop_requested())
             return;

@@ -38,7 +38,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 constexpr int kPictureColumn = 1;
 constexpr const char* kSelectGoodsMessage = "请先选中推广的商品";
@@ -61,19 +64,19 @@ QWidget* PromotionPage::BuildGoodsPage()
     auto* layout = new QVBoxLayout(page);
     m_grid = new ImageGrid(page);
     m_grid->setObjectName(QStringLiteral("高级表格2直通车管理2推广宝贝"));
-    m_grid->SetColumns({QStringLiteral("序号"), QStringLiteral("主图"), QStringLiteral("宝贝id"), QStringLiteral("关键词数"),
-                        QStringLiteral("实时展现"), QStringLiteral("实时点击"), QStringLiteral("实时花费"),
-                        QStringLiteral("成交金额"), QStringLiteral("ROI"), QStringLiteral("点击率"),
-                        QStringLiteral("平均点击花费"), QStringLiteral("标题")},
-                       {36, 64, 80, 56, 60, 60, 60, 60, 48, 56, 76, 220});
+    m_grid->SetColumns({ QStringLiteral("序号"), QStringLiteral("主图"), QStringLiteral("宝贝id"),
+                           QStringLiteral("关键词数"), QStringLiteral("实时展现"), QStringLiteral("实时点击"),
+                           QStringLiteral("实时花费"), QStringLiteral("成交金额"), QStringLiteral("ROI"),
+                           QStringLiteral("点击率"), QStringLiteral("平均点击花费"), QStringLiteral("标题") },
+        { 36, 64, 80, 56, 60, 60, 60, 60, 48, 56, 76, 220 });
     m_grid->SetRowHeight(64);
     layout->addWidget(m_grid);
-    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { SelectGoodsRow(index.row()); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    SelectGoodsRow(current.row());
-            });
+    connect(
+        m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { SelectGoodsRow(index.row()); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            SelectGoodsRow(current.row());
+    });
     return page;
 }
 
@@ -115,10 +118,10 @@ QWidget* PromotionPage::BuildKeywordPage()
     auto* middle = new QHBoxLayout;
     m_keywords = new ReportList(page);
     m_keywords->setObjectName(QStringLiteral("超级列表框2直通车管理2关键词"));
-    m_keywords->SetColumns({QStringLiteral("操作"), QStringLiteral("关键词id"), QStringLiteral("关键词"), QStringLiteral("热度"),
-                            QStringLiteral("质量分"), QStringLiteral("出价(元)"), QStringLiteral("排名[推广位]"),
-                            QStringLiteral("查排名时间")},
-                           {34, 86, 96, 44, 44, 56, 84, 125});
+    m_keywords->SetColumns({ QStringLiteral("操作"), QStringLiteral("关键词id"), QStringLiteral("关键词"),
+                               QStringLiteral("热度"), QStringLiteral("质量分"), QStringLiteral("出价(元)"),
+                               QStringLiteral("排名[推广位]"), QStringLiteral("查排名时间") },
+        { 34, 86, 96, 44, 44, 56, 84, 125 });
     m_keywords->SetCheckable(true);
     m_keywords->listModel()->SetChecksFollowRows(true);
     m_keywords->SetSortRule(SortKind::Number, false);
@@ -158,9 +161,10 @@ QWidget* PromotionPage::BuildKeywordPage()
     layout->addLayout(middle, 1);
 
     for (const char* text :
-         {"技巧：单击表头可自动排序,建议自动刷新不要小于5分钟,右键更多功能,单个词出价请双击出价位置后“提交出价”。",
-          "提示：1.单个修改出价，请双击出价的地方，或者修改类目出价后，需点“提交出价”2.查排名 车位如果显示[0]表示不在车位，"
-          "为自然搜索排名3.修改出价后，需等几秒钟排名才会更新，因系统有一定的延迟"}) {
+        { "技巧：单击表头可自动排序,建议自动刷新不要小于5分钟,右键更多功能,单个词出价请双击出价位置后“提交出价”。",
+            "提示：1.单个修改出价，请双击出价的地方，或者修改类目出价后，需点“提交出价”2.查排名 "
+            "车位如果显示[0]表示不在车位，"
+            "为自然搜索排名3.修改出价后，需等几秒钟排名才会更新，因系统有一定的延迟" }) {
         auto* label = new QLabel(QString::fromUtf8(text), page);
         label->setWordWrap(true);
         layout->addWidget(label);
@@ -219,9 +223,8 @@ void PromotionPage::LoadPlanGoods()
     }
     RunJob(
         m_goodsJob,
-        [session = m_session, id = planId.toStdString()](std::stop_token stop) {
-            return PromotedGoods(*session).LoadPlanGoods(id, stop);
-        },
+        [session = m_session, id = planId.toStdString()](
+            std::stop_token stop) { return PromotedGoods(*session).LoadPlanGoods(id, stop); },
         [this](PlanGoodsResult result) {
             m_pictures->CancelAll();
             m_grid->Clear();
@@ -245,7 +248,7 @@ void PromotionPage::LoadPlanGoods()
             for (std::size_t i = 0; i < result.rows.size(); ++i) {
                 const int row = first + static_cast<int>(i);
                 m_pictures->Load(Q(result.rows[i].picture),
-                                 [this, row](const QPixmap& picture) { m_grid->SetPicture(row, kPictureColumn, picture); });
+                    [this, row](const QPixmap& picture) { m_grid->SetPicture(row, kPictureColumn, picture); });
             }
         });
 }
@@ -277,7 +280,8 @@ void PromotionPage::StopKeywordWork()
 
 void PromotionPage::SetKeywordButtons(bool enabled)
 {
-    for (QPushButton* button : {m_submitButton, m_deleteButton, m_rankButton, m_reloadButton, m_addButton, m_batchButton})
+    for (QPushButton* button :
+        { m_submitButton, m_deleteButton, m_rankButton, m_reloadButton, m_addButton, m_batchButton })
         button->setEnabled(enabled && !m_writing);
 }
 
@@ -302,9 +306,8 @@ void PromotionPage::LoadGoodsKeywords()
     m_goodsIdLabel->setText(Q(goods.goods_id));
     RunJob(
         m_keywordsJob,
-        [session = m_session, origin, title = goods.title](std::stop_token stop) {
-            return PromotedGoods(*session).LoadGoodsKeywords(origin, title, stop);
-        },
+        [session = m_session, origin, title = goods.title](
+            std::stop_token stop) { return PromotedGoods(*session).LoadGoodsKeywords(origin, title, stop); },
         [this](GoodsKeywordsResult result) {
             m_keywordState = result.state;
             if (result.state.load != KeywordListState::Load::Complete) {
@@ -323,7 +326,7 @@ void PromotionPage::FillKeywords(const std::vector<PromotedKeyword>& rows)
     m_keywords->Clear();
     std::vector<std::vector<QString>> lines;
     for (const PromotedKeyword& row : rows) {
-        std::vector<QString> line{QString()};
+        std::vector<QString> line { QString() };
         for (const std::string& cell : row.Cells())
             line.push_back(Q(cell));
         lines.push_back(std::move(line));
@@ -336,8 +339,8 @@ std::vector<KeywordRowText> PromotionPage::KeywordRows() const
     m_cellEditor->Commit(); // a cell being edited counts with what it holds
     std::vector<KeywordRowText> rows;
     for (int row = 0; row < m_keywords->RowCount(); ++row)
-        rows.push_back({m_keywords->Cell(row, kKeywordId).trimmed().toStdString(),
-                        m_keywords->Cell(row, kWord).toStdString(), m_keywords->Cell(row, kBid).toStdString()});
+        rows.push_back({ m_keywords->Cell(row, kKeywordId).trimmed().toStdString(),
+            m_keywords->Cell(row, kWord).toStdString(), m_keywords->Cell(row, kBid).toStdString() });
     return rows;
 }
 
@@ -370,7 +373,8 @@ void PromotionPage::SendBids(const PreparedBids& bids, std::function<void(bool o
         SetWriting(true);
         RunJob(
             m_writeJob,
-            [session = m_session, bids](std::stop_token stop) { return PromotedGoods(*session).SubmitKeywordBids(bids, stop); },
+            [session = m_session, bids](
+                std::stop_token stop) { return PromotedGoods(*session).SubmitKeywordBids(bids, stop); },
             [this, planId = Q(bids.submit.plan_id), afterDone = std::move(afterDone)](BidsResult result) {
                 SetWriting(false);
                 ShowMessage(Q(result.message));
@@ -484,7 +488,7 @@ void PromotionPage::AddKeywords()
             }
             std::vector<std::vector<QString>> lines;
             for (const auto& [word, heat] : outcome.passed)
-                lines.push_back({QString(), QString(), Q(word), Q(heat), QString(), bidText, QString(), QString()});
+                lines.push_back({ QString(), QString(), Q(word), Q(heat), QString(), bidText, QString(), QString() });
             m_keywords->AppendRows(lines);
             auto showFailed = [this, unsuitable = outcome.unsuitable, promoted = outcome.promoted] {
                 if (unsuitable.isEmpty() && promoted.isEmpty())
@@ -576,36 +580,36 @@ void PromotionPage::StartRankCheck(bool silent)
     m_rankButton->setEnabled(false);
     m_rankSilent = silent;
     m_rankFailures = 0;
-    m_rankJob.Start([this, goodsId, words, gate = m_context.keywordFinderGate](
-                                                         std::stop_token stop, std::uint64_t generation) {
-        const bool finished = PromotedRankCheck::Run(
-            *m_finder, *gate, goodsId, words, stop, [this, generation](const PromotedRankCheck::Answer& answer) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, word = Q(answer.word), slot = Q(answer.slot_text), time = Q(answer.time),
-                     failed = answer.failed] {
-                        if (!m_rankJob.IsCurrent(generation))
-                            return;
-                        m_rankFailures += failed ? 1 : 0;
-                        OnRankAnswer(word, slot, time);
-                    },
-                    Qt::QueuedConnection);
-            });
-        if (!finished)
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (!m_rankJob.IsCurrent(generation))
-                    return;
-                m_autoRank->setEnabled(true);
-                m_rankButton->setEnabled(m_keywordState.load == KeywordListState::Load::Complete && !m_writing);
-                if (!m_rankSilent)
-                    ShowMessage(m_rankFailures ? QStringLiteral("查排名完成，%1个词查询失败").arg(m_rankFailures)
-                                               : QString::fromUtf8(PromotedRankCheck::kDoneMessage));
-            },
-            Qt::QueuedConnection);
-    });
+    m_rankJob.Start(
+        [this, goodsId, words, gate = m_context.keywordFinderGate](std::stop_token stop, std::uint64_t generation) {
+            const bool finished = PromotedRankCheck::Run(
+                *m_finder, *gate, goodsId, words, stop, [this, generation](const PromotedRankCheck::Answer& answer) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, word = Q(answer.word), slot = Q(answer.slot_text), time = Q(answer.time),
+                            failed = answer.failed] {
+                            if (!m_rankJob.IsCurrent(generation))
+                                return;
+                            m_rankFailures += failed ? 1 : 0;
+                            OnRankAnswer(word, slot, time);
+                        },
+                        Qt::QueuedConnection);
+                });
+            if (!finished)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (!m_rankJob.IsCurrent(generation))
+                        return;
+                    m_autoRank->setEnabled(true);
+                    m_rankButton->setEnabled(m_keywordState.load == KeywordListState::Load::Complete && !m_writing);
+                    if (!m_rankSilent)
+                        ShowMessage(m_rankFailures ? QStringLiteral("查排名完成，%1个词查询失败").arg(m_rankFailures)
+                                                   : QString::fromUtf8(PromotedRankCheck::kDoneMessage));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void PromotionPage::OnRankAnswer(const QString& word, const QString& slot, const QString& time)

@@ -11,7 +11,9 @@
 namespace shangque {
 
 InPlaceCellEditor::InPlaceCellEditor(ReportList* list, QObject* parent)
-    : QObject(parent), m_list(list), m_box(new QLineEdit(list->viewport()))
+    : QObject(parent)
+    , m_list(list)
+    , m_box(new QLineEdit(list->viewport()))
 {
     m_box->setObjectName(QStringLiteral("编辑框_单元格"));
     m_box->hide();
@@ -25,7 +27,10 @@ InPlaceCellEditor::InPlaceCellEditor(ReportList* list, QObject* parent)
     connect(m_list, &ReportList::sorted, this, &InPlaceCellEditor::Cancel);
 }
 
-bool InPlaceCellEditor::IsEditing() const { return m_row >= 0; }
+bool InPlaceCellEditor::IsEditing() const
+{
+    return m_row >= 0;
+}
 
 bool InPlaceCellEditor::Edit(int row, int column)
 {
@@ -71,8 +76,8 @@ void InPlaceCellEditor::Cancel()
 
 bool InPlaceCellEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_box && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (watched == m_box && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Cancel();
         return true;
     }

@@ -25,18 +25,20 @@ namespace {
 
 using namespace shangque;
 
-const std::vector<std::string> kGoodsCaptions{"序号", "主图", "宝贝id", "关键词数", "实时展现", "实时点击",
-                                              "实时花费", "成交金额", "ROI", "点击率", "平均点击花费", "标题"};
-const std::vector<std::string> kKeywordCaptions{"关键词id", "关键词", "热度", "质量分", "出价(元)", "排名[推广位]",
-                                                "查排名时间"};
+const std::vector<std::string> kGoodsCaptions { "序号", "主图", "宝贝id", "关键词数", "实时展现", "实时点击",
+    "实时花费", "成交金额", "ROI", "点击率", "平均点击花费", "标题" };
+const std::vector<std::string> kKeywordCaptions { "关键词id", "关键词", "热度", "质量分", "出价(元)", "排名[推广位]",
+    "查排名时间" };
 constexpr const char* kDeleteAllMessage = "不能删除全部关键词：至少要留一个";
-constexpr const char* kPageLimitRefusal =
-    "该宝贝的关键词正好读取到一页（300个），提交会丢掉读取不到的关键词，未提交";
+constexpr const char* kPageLimitRefusal = "该宝贝的关键词正好读取到一页（300个），提交会丢掉读取不到的关键词，未提交";
 
 // The merchant session of the cookies file; the renewed cookie text goes back when the command ends.
 class CookieSession {
 public:
-    explicit CookieSession(const CliContext& ctx) : m_ctx(ctx) {}
+    explicit CookieSession(const CliContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
     ~CookieSession()
     {
         if (!m_loaded || session.CookieText() == m_original)
@@ -94,13 +96,13 @@ struct LoadedKeywords {
 // --plan and --goods checked, the plan's goods read, the goods item's keywords read. Returns 0 when all
 // is there, else the exit code (the reason is printed).
 int LoadKeywords(const CliContext& ctx, PromotedGoods& engine, const std::string& planId, const std::string& goodsId,
-                 LoadedKeywords& loaded)
+    LoadedKeywords& loaded)
 {
     const PlanGoodsResult grid = engine.LoadPlanGoods(planId);
     if (!grid.ok)
-        return ctx.RunFailed({grid.message});
-    const auto found = std::find_if(grid.rows.begin(), grid.rows.end(),
-                                    [&](const PlanGoodsRow& row) { return row.goods_id == goodsId; });
+        return ctx.RunFailed({ grid.message });
+    const auto found = std::find_if(
+        grid.rows.begin(), grid.rows.end(), [&](const PlanGoodsRow& row) { return row.goods_id == goodsId; });
     if (found == grid.rows.end()) {
         ctx.Message("宝贝" + goodsId + "不在计划" + planId + "中");
         return 2;
@@ -108,7 +110,7 @@ int LoadKeywords(const CliContext& ctx, PromotedGoods& engine, const std::string
     loaded.goods = *found;
     loaded.list = engine.LoadGoodsKeywords(KeywordSetOrigin::Of(planId, *found), found->title);
     if (loaded.list.state.load != KeywordListState::Load::Complete)
-        return ctx.RunFailed({loaded.list.message});
+        return ctx.RunFailed({ loaded.list.message });
     return 0;
 }
 
@@ -128,19 +130,19 @@ std::vector<KeywordRowText> RowTexts(const std::vector<PromotedKeyword>& rows)
 {
     std::vector<KeywordRowText> texts;
     for (const PromotedKeyword& row : rows)
-        texts.push_back({row.keyword_id, row.word, row.bid});
+        texts.push_back({ row.keyword_id, row.word, row.bid });
     return texts;
 }
 
 // Checks the rows, then sends them (or prints them with --dry-run). 0, or 1 with the reason printed.
 int SubmitRows(CliContext& ctx, PromotedGoods& engine, const KeywordListState& state,
-               const std::vector<KeywordRowText>& rows, bool dryRun)
+    const std::vector<KeywordRowText>& rows, bool dryRun)
 {
     const PreparedBids bids = PrepareKeywordBids(state, rows);
     if (!bids.ok)
-        return ctx.RunFailed({bids.message});
+        return ctx.RunFailed({ bids.message });
     if (bids.confirm_page)
-        return ctx.RunFailed({kPageLimitRefusal});
+        return ctx.RunFailed({ kPageLimitRefusal });
     if (dryRun) {
         PrintWrite(ctx, PromotionRequests::kKeywordBidsPath, bids.body);
         return 0;
@@ -161,10 +163,10 @@ SHANGQUE_CLI_COMMAND(RunBalance, "balance", "cash and coupon balance of the prom
         return 1;
     const BalanceResult result = PromotionPlans(cookies.session).RefreshBalance();
     if (!result.ok)
-        return ctx.RunFailed({result.message});
-    OutputTable table(ctx.out(), ctx.format(), {"现金余额", "红包余额"});
-    table.AddRow({FormatDecimalUnits(result.balance.cash, kThousandths),
-                  FormatDecimalUnits(result.balance.coupon, kThousandths)});
+        return ctx.RunFailed({ result.message });
+    OutputTable table(ctx.out(), ctx.format(), { "现金余额", "红包余额" });
+    table.AddRow({ FormatDecimalUnits(result.balance.cash, kThousandths),
+        FormatDecimalUnits(result.balance.coupon, kThousandths) });
     return 0;
 }
 
@@ -172,7 +174,7 @@ SHANGQUE_CLI_COMMAND(RunPlans, "plans", "the shop's search or scene promotion pl
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--kind"}, {}, error))
+    if (!a.Parse(args, { "--kind" }, {}, error))
         return ctx.UsageError(error);
     PlanKind kind;
     if (!ParseKind(a.Value("--kind"), kind) || !a.positional().empty())
@@ -182,19 +184,19 @@ SHANGQUE_CLI_COMMAND(RunPlans, "plans", "the shop's search or scene promotion pl
         return 1;
     const PlansResult result = PromotionPlans(cookies.session).ReadPlans(kind);
     if (!result.ok)
-        return ctx.RunFailed({result.message});
-    OutputTable table(ctx.out(), ctx.format(), {"名称", "id"});
+        return ctx.RunFailed({ result.message });
+    OutputTable table(ctx.out(), ctx.format(), { "名称", "id" });
     for (const PromotionPlan& plan : result.plans)
-        table.AddRow({plan.name, plan.id});
+        table.AddRow({ plan.name, plan.id });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and its daily limit",
-                     "plan-figures --kind search|scene --plan ID")
+    "plan-figures --kind search|scene --plan ID")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--kind", "--plan"}, {}, error))
+    if (!a.Parse(args, { "--kind", "--plan" }, {}, error))
         return ctx.UsageError(error);
     PlanKind kind;
     if (!ParseKind(a.Value("--kind"), kind))
@@ -207,21 +209,21 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
         return 1;
     const FiguresResult result = PromotionPlans(cookies.session).LoadPlanFigures(kind, planId);
     if (!result.ok)
-        return ctx.RunFailed({result.message});
+        return ctx.RunFailed({ result.message });
     if (!result.found)
-        return ctx.RunFailed({"计划" + planId + "不在今日实时数据的前100个计划中"});
-    OutputTable table(ctx.out(), ctx.format(), {"计划实时消耗(元)", "该计划限额(元)"});
-    table.AddRow({FormatDecimalUnits(result.figures.spend, kThousandths),
-                  FormatDecimalUnits(result.figures.limit, kThousandths)});
+        return ctx.RunFailed({ "计划" + planId + "不在今日实时数据的前100个计划中" });
+    OutputTable table(ctx.out(), ctx.format(), { "计划实时消耗(元)", "该计划限额(元)" });
+    table.AddRow({ FormatDecimalUnits(result.figures.spend, kThousandths),
+        FormatDecimalUnits(result.figures.limit, kThousandths) });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit", "change a plan's daily limit (yuan)",
-                     "set-plan-limit --kind search|scene --plan ID --limit YUAN [--dry-run]")
+    "set-plan-limit --kind search|scene --plan ID --limit YUAN [--dry-run]")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--kind", "--plan", "--limit"}, {"--dry-run"}, error))
+    if (!a.Parse(args, { "--kind", "--plan", "--limit" }, { "--dry-run" }, error))
         return ctx.UsageError(error);
     PlanKind kind;
     if (!ParseKind(a.Value("--kind"), kind))
@@ -243,12 +245,12 @@ SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit", "change a plan's daily l
     return result.ok ? 0 : 1;
 }
 
-SHANGQUE_CLI_COMMAND(RunPlanGoods, "plan-goods", "the goods of a search plan with today's figures",
-                     "plan-goods --plan ID")
+SHANGQUE_CLI_COMMAND(
+    RunPlanGoods, "plan-goods", "the goods of a search plan with today's figures", "plan-goods --plan ID")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--plan"}, {}, error))
+    if (!a.Parse(args, { "--plan" }, {}, error))
         return ctx.UsageError(error);
     const std::string planId = a.Value("--plan");
     if (!PromotionRequests::IsDigitId(planId) || !a.positional().empty())
@@ -258,7 +260,7 @@ SHANGQUE_CLI_COMMAND(RunPlanGoods, "plan-goods", "the goods of a search plan wit
         return 1;
     const PlanGoodsResult result = PromotedGoods(cookies.session).LoadPlanGoods(planId);
     if (!result.ok)
-        return ctx.RunFailed({result.message});
+        return ctx.RunFailed({ result.message });
     OutputTable table(ctx.out(), ctx.format(), kGoodsCaptions);
     int number = 0;
     for (const PlanGoodsRow& row : result.rows)
@@ -267,11 +269,11 @@ SHANGQUE_CLI_COMMAND(RunPlanGoods, "plan-goods", "the goods of a search plan wit
 }
 
 SHANGQUE_CLI_COMMAND(RunPlanKeywords, "plan-keywords", "the keywords of a promoted goods item, optionally with ranks",
-                     "plan-keywords --plan ID --goods GOODS_ID [--ranks]")
+    "plan-keywords --plan ID --goods GOODS_ID [--ranks]")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--plan", "--goods"}, {"--ranks"}, error))
+    if (!a.Parse(args, { "--plan", "--goods" }, { "--ranks" }, error))
         return ctx.UsageError(error);
     std::string planId, goodsId;
     if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
@@ -307,16 +309,16 @@ SHANGQUE_CLI_COMMAND(RunPlanKeywords, "plan-keywords", "the keywords of a promot
     for (const PromotedKeyword& row : rows)
         table.AddRow(row.Cells());
     if (failed)
-        return ctx.RunFailed({"部分关键词查排名失败"});
+        return ctx.RunFailed({ "部分关键词查排名失败" });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted goods item's keywords (yuan)",
-                     "keyword-bids --plan ID --goods GOODS_ID [--dry-run] WORD=YUAN...  |  --batch YUAN WORD...")
+    "keyword-bids --plan ID --goods GOODS_ID [--dry-run] WORD=YUAN...  |  --batch YUAN WORD...")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--plan", "--goods", "--batch"}, {"--dry-run"}, error))
+    if (!a.Parse(args, { "--plan", "--goods", "--batch" }, { "--dry-run" }, error))
         return ctx.UsageError(error);
     std::string planId, goodsId;
     if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
@@ -362,11 +364,11 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
 }
 
 SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid to a promoted goods item",
-                     "add-keywords --plan ID --goods GOODS_ID --bid YUAN [--dry-run] WORD...")
+    "add-keywords --plan ID --goods GOODS_ID --bid YUAN [--dry-run] WORD...")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--plan", "--goods", "--bid"}, {"--dry-run"}, error))
+    if (!a.Parse(args, { "--plan", "--goods", "--bid" }, { "--dry-run" }, error))
         return ctx.UsageError(error);
     std::string planId, goodsId;
     if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
@@ -398,12 +400,12 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
         }
         const KeywordCheck check = engine.CheckKeyword(goodsId, word);
         if (check.status == KeywordCheck::Status::Failed)
-            return ctx.RunFailed({PromotedGoods::kAddFailedMessage, "未提交：" + word});
+            return ctx.RunFailed({ PromotedGoods::kAddFailedMessage, "未提交：" + word });
         if (check.status == KeywordCheck::Status::Refused) {
             results.emplace_back(word, "提示不符合您的商品");
             continue;
         }
-        rows.push_back({"", word, FormatDecimalUnits(*bid, kThousandths)});
+        rows.push_back({ "", word, FormatDecimalUnits(*bid, kThousandths) });
         results.emplace_back(word, a.Has("--dry-run") ? "未提交" : "已提交");
         added = true;
     }
@@ -411,18 +413,18 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
         if (const int code = SubmitRows(ctx, engine, loaded.list.state, rows, a.Has("--dry-run")))
             return code;
     }
-    OutputTable table(ctx.out(), ctx.format(), {"关键词", "结果"});
+    OutputTable table(ctx.out(), ctx.format(), { "关键词", "结果" });
     for (const auto& [word, result] : results)
-        table.AddRow({word, result});
+        table.AddRow({ word, result });
     return 0;
 }
 
 SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from a promoted goods item",
-                     "delete-keywords --plan ID --goods GOODS_ID [--dry-run] WORD...")
+    "delete-keywords --plan ID --goods GOODS_ID [--dry-run] WORD...")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, {"--plan", "--goods"}, {"--dry-run"}, error))
+    if (!a.Parse(args, { "--plan", "--goods" }, { "--dry-run" }, error))
         return ctx.UsageError(error);
     std::string planId, goodsId;
     if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
@@ -446,6 +448,6 @@ SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from
     }
     std::erase_if(rows, [&](const KeywordRowText& r) { return doomed.count(r.word) != 0; });
     if (rows.empty())
-        return ctx.RunFailed({kDeleteAllMessage});
+        return ctx.RunFailed({ kDeleteAllMessage });
     return SubmitRows(ctx, engine, loaded.list.state, rows, a.Has("--dry-run"));
 }

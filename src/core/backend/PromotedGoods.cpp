@@ -10,8 +10,8 @@ namespace shangque {
 
 namespace {
 
-constexpr const char* kPlanGoodsPattern =
-    R"re("planGoodsId":(\d+),"goodsId":(\d+),"goodsName":"(.*?)","bid":(\d+),"keywordsNum":(\d+),"minGroupPrice":\d+,"maxGroupPrice":\d+,"hdThumbUrl":"(.*?)","imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"onSale":(\d+),"quantity":(\d+))re";
+constexpr const char* kPlanGoodsPattern
+    = R"re("planGoodsId":(\d+),"goodsId":(\d+),"goodsName":"(.*?)","bid":(\d+),"keywordsNum":(\d+),"minGroupPrice":\d+,"maxGroupPrice":\d+,"hdThumbUrl":"(.*?)","imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"onSale":(\d+),"quantity":(\d+))re";
 constexpr const char* kKeywordPattern = R"re(\{"id":(\d+),"word":"(.*?)","score":.*?,"heat":(\d+),"bid":(\d+)\})re";
 constexpr const char* kRecommendedPattern = R"re(\{"word":"(.*?)","heat":(\d+),"score":(\d+)\})re";
 
@@ -50,18 +50,10 @@ std::string Reason(std::string_view body)
 
 std::vector<std::string> PlanGoodsRow::Cells(int number) const
 {
-    return {std::to_string(number),
-            picture,
-            goods_id,
-            keywords_num,
-            std::to_string(impressions),
-            std::to_string(clicks),
-            FormatDecimalUnits(spend, kThousandths),
-            FormatDecimalUnits(turnover, kThousandths),
-            PromotedGoods::RoiText(turnover, spend),
-            PromotedGoods::ClickRateText(clicks, impressions),
-            PromotedGoods::ClickCostText(spend, clicks),
-            title};
+    return { std::to_string(number), picture, goods_id, keywords_num, std::to_string(impressions),
+        std::to_string(clicks), FormatDecimalUnits(spend, kThousandths), FormatDecimalUnits(turnover, kThousandths),
+        PromotedGoods::RoiText(turnover, spend), PromotedGoods::ClickRateText(clicks, impressions),
+        PromotedGoods::ClickCostText(spend, clicks), title };
 }
 
 std::string PromotedGoods::RoiText(std::int64_t turnover, std::int64_t spend)
@@ -88,7 +80,10 @@ std::string PromotedGoods::ClickCostText(std::int64_t spend, std::int64_t clicks
     return FormatDecimalUnits(static_cast<std::int64_t>(hundredths), kHundredths);
 }
 
-PromotedGoods::PromotedGoods(PlatformSession& session) : m_session(session) {}
+PromotedGoods::PromotedGoods(PlatformSession& session)
+    : m_session(session)
+{
+}
 
 std::vector<PlanGoodsRow> PromotedGoods::ParsePlanGoods(std::string_view body, bool* patternOk)
 {
@@ -109,8 +104,8 @@ std::vector<PlanGoodsRow> PromotedGoods::ParsePlanGoods(std::string_view body, b
         const auto clicks = ParseWholeUnits(matcher.SubMatchView(i, 8));
         const auto spend = ParseWholeUnits(matcher.SubMatchView(i, 9));
         const auto turnover = ParseWholeUnits(matcher.SubMatchView(i, 10));
-        if (!impressions || !clicks || !spend || !turnover || !PromotionRequests::IsNumberId(row.plan_goods_id) ||
-            !PromotionRequests::IsNumberId(row.goods_bid))
+        if (!impressions || !clicks || !spend || !turnover || !PromotionRequests::IsNumberId(row.plan_goods_id)
+            || !PromotionRequests::IsNumberId(row.goods_bid))
             continue; // figures past what a number holds, or ids no body could carry: not a usable row
         row.impressions = *impressions;
         row.clicks = *clicks;
@@ -129,8 +124,7 @@ PlanGoodsResult PromotedGoods::LoadPlanGoods(const std::string& planId, std::sto
         return result;
     }
     const PromotionAnswer answer = PromotionRequests::Post(m_session, PromotionRequests::kPlanGoodsPath,
-                                                           PromotionRequests::PlanDetailBody(planId), stop,
-                                                           kGoodsTimeoutSeconds);
+        PromotionRequests::PlanDetailBody(planId), stop, kGoodsTimeoutSeconds);
     if (!answer.arrived) {
         result.message = std::string(kGoodsFailedMessage) + "：" + answer.failure;
         return result;
@@ -185,8 +179,8 @@ void PromotedGoods::ParseRecommendedWords(std::string_view body, std::vector<std
     }
 }
 
-GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(const KeywordSetOrigin& origin, const std::string& title,
-                                                     std::stop_token stop)
+GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
+    const KeywordSetOrigin& origin, const std::string& title, std::stop_token stop)
 {
     GoodsKeywordsResult result;
     result.state.origin = origin;
@@ -199,8 +193,7 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(const KeywordSetOrigin& ori
     bool recommendedFailed = false;
     auto loadRecommended = [&](const std::string& name) {
         const PromotionAnswer words = PromotionRequests::Post(m_session, PromotionRequests::kRecommendedWordsPath,
-                                                              PromotionRequests::RecommendedWordsBody(origin.goods_id, name),
-                                                              stop);
+            PromotionRequests::RecommendedWordsBody(origin.goods_id, name), stop);
         if (!words.arrived)
             recommendedFailed = true;
         else
@@ -215,9 +208,7 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(const KeywordSetOrigin& ori
 
     loadRecommended(title);
     const PromotionAnswer answer = PromotionRequests::Post(m_session, PromotionRequests::kGoodsKeywordsPath,
-                                                           PromotionRequests::GoodsKeywordsBody(origin.plan_goods_id,
-                                                                                                kKeywordsPage),
-                                                           stop);
+        PromotionRequests::GoodsKeywordsBody(origin.plan_goods_id, kKeywordsPage), stop);
     if (!answer.arrived) {
         result.message = std::string(kKeywordsFailedMessage) + "（" + answer.failure + "）";
         return result;
@@ -272,8 +263,8 @@ KeywordCheck PromotedGoods::CheckKeyword(const std::string& goodsId, const std::
 {
     if (!PromotionRequests::IsNumberId(goodsId))
         return {};
-    const PromotionAnswer answer = PromotionRequests::Post(m_session, PromotionRequests::kCheckKeywordPath,
-                                                           PromotionRequests::CheckKeywordBody(goodsId, word), stop);
+    const PromotionAnswer answer = PromotionRequests::Post(
+        m_session, PromotionRequests::kCheckKeywordPath, PromotionRequests::CheckKeywordBody(goodsId, word), stop);
     if (!answer.arrived)
         return {};
     return ParseKeywordCheck(answer.body);
@@ -286,8 +277,8 @@ BidsResult PromotedGoods::SubmitKeywordBids(const PreparedBids& bids, std::stop_
         result.message = bids.message;
         return result;
     }
-    const PromotionAnswer answer =
-        PromotionRequests::Post(m_session, PromotionRequests::kKeywordBidsPath, bids.body, stop);
+    const PromotionAnswer answer
+        = PromotionRequests::Post(m_session, PromotionRequests::kKeywordBidsPath, bids.body, stop);
     if (!answer.arrived) {
         result.message = "失败！" + answer.failure + "\r\n请重新点下 读取计划";
         return result;
@@ -312,7 +303,7 @@ PreparedBids PrepareKeywordBids(const KeywordListState& state, const std::vector
         prepared.message = PromotedGoods::kEmptyListMessage;
         return prepared;
     }
-    KeywordBidsSubmit submit{state.origin.plan_id, state.origin.plan_goods_id, state.origin.goods_bid, {}};
+    KeywordBidsSubmit submit { state.origin.plan_id, state.origin.plan_goods_id, state.origin.goods_bid, {} };
     for (const KeywordRowText& row : rows) {
         if (row.word.empty()) {
             prepared.message = PromotedGoods::kEmptyWordMessage;
@@ -327,7 +318,7 @@ PreparedBids PrepareKeywordBids(const KeywordListState& state, const std::vector
             prepared.message = PromotedGoods::kBadBidPrefix + row.word;
             return prepared;
         }
-        submit.keywords.push_back({row.keyword_id, row.word, *bid});
+        submit.keywords.push_back({ row.keyword_id, row.word, *bid });
     }
     prepared.body = PromotionRequests::KeywordBidsBody(submit);
     if (prepared.body.empty()) {

@@ -34,7 +34,7 @@ struct PlanGoodsRow {
     std::string picture; // "hdThumbUrl"
     std::int64_t impressions = 0;
     std::int64_t clicks = 0;
-    std::int64_t spend = 0;    // thousandths of a yuan
+    std::int64_t spend = 0; // thousandths of a yuan
     std::int64_t turnover = 0; // thousandths of a yuan
 
     // The grid's cells from "序号" to "标题"; "主图" holds the picture address.
@@ -56,7 +56,7 @@ struct KeywordSetOrigin {
 
     static KeywordSetOrigin Of(const std::string& planId, const PlanGoodsRow& goods)
     {
-        return {planId, goods.plan_goods_id, goods.goods_id, goods.goods_bid};
+        return { planId, goods.plan_goods_id, goods.goods_id, goods.goods_bid };
     }
 };
 
@@ -74,12 +74,12 @@ struct PromotedKeyword {
     std::string word;
     std::string heat;
     std::string quality; // score × 25, "未知" or "查询失败"
-    std::string bid;     // yuan text
+    std::string bid; // yuan text
     std::string rank;
     std::string time;
 
     // The list's cells from "关键词id" to "查排名时间" (the check box column "操作" is not a text).
-    std::vector<std::string> Cells() const { return {keyword_id, word, heat, quality, bid, rank, time}; }
+    std::vector<std::string> Cells() const { return { keyword_id, word, heat, quality, bid, rank, time }; }
 };
 
 struct GoodsKeywordsResult {
@@ -98,7 +98,7 @@ struct KeywordRowText {
 // A bid submit checked and built.
 struct PreparedBids {
     bool ok = false;
-    std::string message;       // why nothing may be sent
+    std::string message; // why nothing may be sent
     bool confirm_page = false; // ok, but the goods item loaded a full page: ask before sending
     KeywordBidsSubmit submit;
     std::string body;
@@ -135,8 +135,8 @@ public:
     static constexpr const char* kEmptyListMessage = "没有可提交的关键词";
     static constexpr const char* kEmptyWordMessage = "关键词不能为空";
     static constexpr const char* kBadKeywordIdPrefix = "关键词id有误：";
-    static constexpr const char* kPageLimitQuestion =
-        "该宝贝读取到的关键词正好一页（300个），可能还有更多关键词没有读取；提交会只保留列表中的关键词，确定提交吗？";
+    static constexpr const char* kPageLimitQuestion
+        = "该宝贝读取到的关键词正好一页（300个），可能还有更多关键词没有读取；提交会只保留列表中的关键词，确定提交吗？";
     static constexpr const char* kSubmitDoneMessage = "提交成功";
     static constexpr const char* kAddFailedMessage = "添加关键词失败，请重开软件试试";
 
@@ -144,8 +144,8 @@ public:
 
     PlanGoodsResult LoadPlanGoods(const std::string& planId, std::stop_token stop = {});
     // The keyword list with quality scores (recommended words of the title, then of each word not found).
-    GoodsKeywordsResult LoadGoodsKeywords(const KeywordSetOrigin& origin, const std::string& title,
-                                          std::stop_token stop = {});
+    GoodsKeywordsResult LoadGoodsKeywords(
+        const KeywordSetOrigin& origin, const std::string& title, std::stop_token stop = {});
     KeywordCheck CheckKeyword(const std::string& goodsId, const std::string& word, std::stop_token stop = {});
     BidsResult SubmitKeywordBids(const PreparedBids& bids, std::stop_token stop = {});
 

@@ -24,8 +24,7 @@ bool WaitForLookups(KeywordFinderGate& gate, std::stop_token stop)
 } // namespace
 
 bool PromotedRankCheck::Run(KeywordRankFinder& finder, KeywordFinderGate& gate, const std::string& goodsId,
-                            const std::vector<std::string>& words, std::stop_token stop,
-                            const std::function<void(const Answer&)>& answer)
+    const std::vector<std::string>& words, std::stop_token stop, const std::function<void(const Answer&)>& answer)
 {
     for (const std::string& word : words) {
         for (;;) {
@@ -36,7 +35,7 @@ bool PromotedRankCheck::Run(KeywordRankFinder& finder, KeywordFinderGate& gate, 
                 continue; // another lookup took the flags first: wait again
             if (found.status == PromotedRankAnswer::Status::Stopped || stop.stop_requested())
                 return false;
-            answer({word, found.slot_text, found.time, found.status == PromotedRankAnswer::Status::Failed});
+            answer({ word, found.slot_text, found.time, found.status == PromotedRankAnswer::Status::Failed });
             break;
         }
     }

@@ -33,8 +33,7 @@ public:
     // Runs on the calling thread until every word is answered or the stop token is set. Returns false
     // when it was stopped.
     static bool Run(KeywordRankFinder& finder, KeywordFinderGate& gate, const std::string& goodsId,
-                    const std::vector<std::string>& words, std::stop_token stop,
-                    const std::function<void(const Answer&)>& answer);
+        const std::vector<std::string>& words, std::stop_token stop, const std::function<void(const Answer&)>& answer);
 };
 
 } // namespace shangque

@@ -8,13 +8,13 @@ namespace shangque {
 
 namespace {
 
-constexpr const char* kSearchPlanPattern =
-    R"re(\{"planId":(\d+),"planName":"(.*?)","maxCost":\d+,"imprNum":\d+,"clickNum":\d+,"totalSpend":\d+,"payGmv":\d+,"goodsNum":\d+,"status":\d+\})re";
+constexpr const char* kSearchPlanPattern
+    = R"re(\{"planId":(\d+),"planName":"(.*?)","maxCost":\d+,"imprNum":\d+,"clickNum":\d+,"totalSpend":\d+,"payGmv":\d+,"goodsNum":\d+,"status":\d+\})re";
 constexpr const char* kScenePlanPattern = R"re("planId":(\d+),"planGoodsNum":\d+,"planName":"(.*?)")re";
-constexpr const char* kSearchFiguresPattern =
-    R"re("planId":(\d+),"planName":"(.*?)","maxCost":(\d+),"imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"goodsNum":(\d+),"status":(\d+))re";
-constexpr const char* kSceneFiguresPattern =
-    R"re("planId":(\d+),"planGoodsNum":(\d+),"planName":"(.*?)","mallId":(\d+),"scenesType":(\d+),"maxCost":(\d+),"adImprNum":(\d+),"adClkNum":(\d+),"spend":(\d+),"payOrderNum":(\d+),"payGmv":(\d+),"status":(\d+))re";
+constexpr const char* kSearchFiguresPattern
+    = R"re("planId":(\d+),"planName":"(.*?)","maxCost":(\d+),"imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"goodsNum":(\d+),"status":(\d+))re";
+constexpr const char* kSceneFiguresPattern
+    = R"re("planId":(\d+),"planGoodsNum":(\d+),"planName":"(.*?)","mallId":(\d+),"scenesType":(\d+),"maxCost":(\d+),"adImprNum":(\d+),"adClkNum":(\d+),"spend":(\d+),"payOrderNum":(\d+),"payGmv":(\d+),"status":(\d+))re";
 
 // The platform's reason, or a plain word when it gives none.
 std::string Reason(std::string_view body, const char* fallback)
@@ -27,7 +27,10 @@ std::string Reason(std::string_view body, const char* fallback)
 
 } // namespace
 
-PromotionPlans::PromotionPlans(PlatformSession& session) : m_session(session) {}
+PromotionPlans::PromotionPlans(PlatformSession& session)
+    : m_session(session)
+{
+}
 
 std::string PromotionPlans::YuanLabel(std::int64_t thousandths)
 {
@@ -71,7 +74,8 @@ std::vector<PromotionPlan> PromotionPlans::ParsePlans(PlanKind kind, std::string
     if (!matcher.Execute(kind == PlanKind::Search ? kSearchPlanPattern : kScenePlanPattern, body))
         return plans;
     for (int i = 1; i <= matcher.MatchCount(); ++i)
-        plans.push_back({kind, matcher.SubMatch(i, 1), PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 2))});
+        plans.push_back(
+            { kind, matcher.SubMatch(i, 1), PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 2)) });
     return plans;
 }
 
@@ -79,9 +83,9 @@ PlansResult PromotionPlans::ReadPlans(PlanKind kind, std::stop_token stop)
 {
     PlansResult result;
     const bool search = kind == PlanKind::Search;
-    const PromotionAnswer answer =
-        PromotionRequests::Post(m_session, search ? PromotionRequests::kSearchPlansPath : PromotionRequests::kScenePlansPath,
-                                PromotionRequests::PlanListBody(search ? kSearchPlanPage : kScenePlanPage), stop);
+    const PromotionAnswer answer = PromotionRequests::Post(m_session,
+        search ? PromotionRequests::kSearchPlansPath : PromotionRequests::kScenePlansPath,
+        PromotionRequests::PlanListBody(search ? kSearchPlanPage : kScenePlanPage), stop);
     if (!answer.arrived) {
         result.message = std::string(kPlansFailedMessage) + "：" + answer.failure;
         return result;
@@ -100,7 +104,8 @@ FiguresResult PromotionPlans::ParseFigures(PlanKind kind, std::string_view body,
     FiguresResult result;
     const bool search = kind == PlanKind::Search;
     if (!PromotionRequests::Succeeded(body)) {
-        result.message = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix) + PromotionRequests::ErrorText(body);
+        result.message
+            = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix) + PromotionRequests::ErrorText(body);
         return result;
     }
     result.ok = true;
@@ -117,7 +122,7 @@ FiguresResult PromotionPlans::ParseFigures(PlanKind kind, std::string_view body,
         if (!spend || !limit)
             continue;
         result.found = true;
-        result.figures = {*spend, *limit};
+        result.figures = { *spend, *limit };
         break;
     }
     return result;
@@ -126,8 +131,8 @@ FiguresResult PromotionPlans::ParseFigures(PlanKind kind, std::string_view body,
 FiguresResult PromotionPlans::LoadPlanFigures(PlanKind kind, const std::string& planId, std::stop_token stop)
 {
     const bool search = kind == PlanKind::Search;
-    const PromotionAnswer answer = PromotionRequests::Post(
-        m_session, search ? PromotionRequests::kSearchFiguresPath : PromotionRequests::kSceneFiguresPath,
+    const PromotionAnswer answer = PromotionRequests::Post(m_session,
+        search ? PromotionRequests::kSearchFiguresPath : PromotionRequests::kSceneFiguresPath,
         PromotionRequests::PlanListBody(kFiguresPage), stop);
     if (!answer.arrived) {
         FiguresResult result;

@@ -26,7 +26,7 @@ namespace shangque {
 class PlatformSession;
 
 struct AccountBalance {
-    std::int64_t cash = 0;   // thousandths of a yuan, never below 0
+    std::int64_t cash = 0; // thousandths of a yuan, never below 0
     std::int64_t coupon = 0;
 };
 
@@ -54,7 +54,7 @@ struct PlanFigures {
 };
 
 struct FiguresResult {
-    bool ok = false;    // the list was read
+    bool ok = false; // the list was read
     bool found = false; // the plan was among its entries (otherwise the page keeps what it shows)
     PlanFigures figures;
     std::string message;

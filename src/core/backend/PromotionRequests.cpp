@@ -17,7 +17,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // An id checked by IsNumberId as the JSON number it stands for.
 Json NumberOf(const std::string& id)
@@ -27,8 +30,8 @@ Json NumberOf(const std::string& id)
     return Json(value);
 }
 
-PromotionAnswer Send(PlatformSession& session, const std::string& path, const std::string* body,
-                     std::stop_token stop, int timeoutSeconds)
+PromotionAnswer Send(PlatformSession& session, const std::string& path, const std::string* body, std::stop_token stop,
+    int timeoutSeconds)
 {
     PromotionAnswer answer;
     const std::string base = Hosts::Get("merchant");
@@ -64,7 +67,7 @@ PromotionAnswer Send(PlatformSession& session, const std::string& path, const st
 } // namespace
 
 PromotionAnswer PromotionRequests::Post(PlatformSession& session, const std::string& path, const std::string& body,
-                                        std::stop_token stop, int timeoutSeconds)
+    std::stop_token stop, int timeoutSeconds)
 {
     return Send(session, path, &body, stop, timeoutSeconds);
 }
@@ -130,43 +133,43 @@ std::string PromotionRequests::YuanText(std::string_view thousandths)
 
 std::string PromotionRequests::PlanListBody(int pageSize)
 {
-    return Dump(Json{{"pageNumber", 1}, {"pageSize", pageSize}});
+    return Dump(Json { { "pageNumber", 1 }, { "pageSize", pageSize } });
 }
 
 std::string PromotionRequests::PlanLimitBody(const std::string& planId, std::int64_t limit)
 {
     if (!IsDigitId(planId))
         return {};
-    return Dump(Json{{"planId", planId}, {"maxCost", limit}});
+    return Dump(Json { { "planId", planId }, { "maxCost", limit } });
 }
 
 std::string PromotionRequests::PlanDetailBody(const std::string& planId)
 {
     if (!IsDigitId(planId))
         return {};
-    return Dump(Json{{"pageNumber", 1}, {"pageSize", 60}, {"planId", planId}});
+    return Dump(Json { { "pageNumber", 1 }, { "pageSize", 60 }, { "planId", planId } });
 }
 
 std::string PromotionRequests::RecommendedWordsBody(const std::string& goodsId, const std::string& name)
 {
     if (!IsNumberId(goodsId))
         return {};
-    Json goods{{"goodsId", NumberOf(goodsId)}, {"goodsName", name}};
-    return Dump(Json{{"goodsList", Json::array({goods})}});
+    Json goods { { "goodsId", NumberOf(goodsId) }, { "goodsName", name } };
+    return Dump(Json { { "goodsList", Json::array({ goods }) } });
 }
 
 std::string PromotionRequests::GoodsKeywordsBody(const std::string& planGoodsId, int pageSize)
 {
     if (!IsNumberId(planGoodsId))
         return {};
-    return Dump(Json{{"planGoodsId", NumberOf(planGoodsId)}, {"pageNumber", 1}, {"pageSize", pageSize}});
+    return Dump(Json { { "planGoodsId", NumberOf(planGoodsId) }, { "pageNumber", 1 }, { "pageSize", pageSize } });
 }
 
 std::string PromotionRequests::CheckKeywordBody(const std::string& goodsId, const std::string& word)
 {
     if (!IsNumberId(goodsId))
         return {};
-    return Dump(Json{{"goodsId", NumberOf(goodsId)}, {"word", word}});
+    return Dump(Json { { "goodsId", NumberOf(goodsId) }, { "word", word } });
 }
 
 std::string PromotionRequests::KeywordBidsBody(const KeywordBidsSubmit& submit)
@@ -176,18 +179,17 @@ std::string PromotionRequests::KeywordBidsBody(const KeywordBidsSubmit& submit)
     Json keywords = Json::array();
     for (const KeywordBidEntry& entry : submit.keywords) {
         if (entry.keyword_id.empty()) {
-            keywords.push_back(Json{{"manual", 1}, {"word", entry.word}, {"keywordId", ""}, {"bid", entry.bid}});
+            keywords.push_back(
+                Json { { "manual", 1 }, { "word", entry.word }, { "keywordId", "" }, { "bid", entry.bid } });
         } else {
             if (!IsNumberId(entry.keyword_id))
                 return {};
-            keywords.push_back(Json{
-                {"manual", 0}, {"word", entry.word}, {"keywordId", NumberOf(entry.keyword_id)}, {"bid", entry.bid}});
+            keywords.push_back(Json { { "manual", 0 }, { "word", entry.word },
+                { "keywordId", NumberOf(entry.keyword_id) }, { "bid", entry.bid } });
         }
     }
-    return Dump(Json{{"planId", submit.plan_id},
-                     {"planGoodsId", NumberOf(submit.plan_goods_id)},
-                     {"bid", NumberOf(submit.goods_bid)},
-                     {"keywords", std::move(keywords)}});
+    return Dump(Json { { "planId", submit.plan_id }, { "planGoodsId", NumberOf(submit.plan_goods_id) },
+        { "bid", NumberOf(submit.goods_bid) }, { "keywords", std::move(keywords) } });
 }
 
 } // namespace shangque

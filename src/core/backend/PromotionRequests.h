@@ -73,7 +73,7 @@ public:
     // text goes back into the session unless a newer login replaced it meanwhile. timeoutSeconds 0: the
     // request routine's default.
     static PromotionAnswer Post(PlatformSession& session, const std::string& path, const std::string& body,
-                                std::stop_token stop = {}, int timeoutSeconds = 0);
+        std::stop_token stop = {}, int timeoutSeconds = 0);
     static PromotionAnswer Get(PlatformSession& session, const std::string& path, std::stop_token stop = {});
 
     // The text between `"error_msg":"` and the next `"`, unescaped; "" when missing.
@@ -96,8 +96,8 @@ public:
 
     // Bodies, in the member order and types the platform expects. Ids must pass IsNumberId where they go
     // out as numbers (callers check first; a bad one gives "").
-    static std::string PlanListBody(int pageSize);                                    // search 50, scene 60
-    static std::string PlanLimitBody(const std::string& planId, std::int64_t limit);  // planId as a string
+    static std::string PlanListBody(int pageSize); // search 50, scene 60
+    static std::string PlanLimitBody(const std::string& planId, std::int64_t limit); // planId as a string
     static std::string PlanDetailBody(const std::string& planId);
     static std::string RecommendedWordsBody(const std::string& goodsId, const std::string& name);
     static std::string GoodsKeywordsBody(const std::string& planGoodsId, int pageSize);

@@ -12,7 +12,7 @@ std::vector<KeywordRowText> AsShown(const std::vector<PromotedKeyword>& rows)
 {
     std::vector<KeywordRowText> texts;
     for (const PromotedKeyword& row : rows)
-        texts.push_back({row.keyword_id, row.word, row.bid});
+        texts.push_back({ row.keyword_id, row.word, row.bid });
     return texts;
 }
 
@@ -38,17 +38,17 @@ TEST_F(PromotedGoodsTest, GoodsGridShowsTodaysFiguresInYuan)
     ASSERT_TRUE(grid.ok) << grid.message;
     ASSERT_EQ(grid.rows.size(), 2u);
     const std::vector<std::string> first = grid.rows[0].Cells(1);
-    EXPECT_EQ(first, (std::vector<std::string>{"1", sim().BaseUrl() + "/img/pic/880001.png", "880001", "4", "1520",
-                                               "38", "45.6", "239", "5.24", "2.5%", "1.2",
-                                               "夏季新款 女鞋 平底 单鞋 女鞋"}));
+    EXPECT_EQ(first,
+        (std::vector<std::string> { "1", sim().BaseUrl() + "/img/pic/880001.png", "880001", "4", "1520", "38", "45.6",
+            "239", "5.24", "2.5%", "1.2", "夏季新款 女鞋 平底 单鞋 女鞋" }));
     EXPECT_EQ(grid.rows[0].plan_goods_id, "5001");
     EXPECT_EQ(grid.rows[0].goods_bid, "200");
     // no impressions, clicks, spend or turnover: every ratio 0
     const std::vector<std::string> idle = grid.rows[1].Cells(2);
-    EXPECT_EQ(std::vector<std::string>(idle.begin() + 8, idle.begin() + 11),
-              (std::vector<std::string>{"0", "0%", "0"}));
+    EXPECT_EQ(
+        std::vector<std::string>(idle.begin() + 8, idle.begin() + 11), (std::vector<std::string> { "0", "0%", "0" }));
     EXPECT_EQ(sim().RequestsTo(PromotionRequests::kPlanGoodsPath)[0].body,
-              R"({"pageNumber":1,"pageSize":60,"planId":"1001"})");
+        R"({"pageNumber":1,"pageSize":60,"planId":"1001"})");
 
     const PlanGoodsResult empty = goods.LoadPlanGoods("1003");
     EXPECT_FALSE(empty.ok);
@@ -73,7 +73,7 @@ TEST_F(PromotedGoodsTest, KeywordListWithQualityAndUntouchedBidsSurviveSubmits)
     ASSERT_EQ(list.state.load, KeywordListState::Load::Complete) << list.message;
     EXPECT_FALSE(list.state.at_page_limit);
     ASSERT_EQ(list.rows.size(), 4u);
-    EXPECT_EQ(list.rows[0].Cells(), (std::vector<std::string>{"30000000001", "女鞋", "8800", "50", "0.35", "", ""}));
+    EXPECT_EQ(list.rows[0].Cells(), (std::vector<std::string> { "30000000001", "女鞋", "8800", "50", "0.35", "", "" }));
     EXPECT_EQ(list.rows[1].bid, "1.205");
     EXPECT_EQ(list.rows[2].bid, "2.01");
 
@@ -98,7 +98,7 @@ TEST_F(PromotedGoodsTest, WritesGoToTheGoodsItemTheListWasLoadedFor)
     const PlanGoodsResult other = goods.LoadPlanGoods(sim_promotion::kBigPlanId);
     ASSERT_TRUE(other.ok);
     std::vector<KeywordRowText> rows = AsShown(list.rows);
-    rows.push_back({"", "新词", "0.5"});
+    rows.push_back({ "", "新词", "0.5" });
     const PreparedBids bids = PrepareKeywordBids(list.state, rows);
     ASSERT_TRUE(bids.ok) << bids.message;
     ASSERT_TRUE(goods.SubmitKeywordBids(bids).ok);
@@ -115,10 +115,10 @@ TEST_F(PromotedGoodsTest, WritesGoToTheGoodsItemTheListWasLoadedFor)
 
 TEST_F(PromotedGoodsTest, NoWriteAfterAFailedOrPartialLoad)
 {
-    sim().SetFault(PromotionRequests::kGoodsKeywordsPath, {SimFaultKind::TruncatedJson});
+    sim().SetFault(PromotionRequests::kGoodsKeywordsPath, { SimFaultKind::TruncatedJson });
     GoodsKeywordsResult list = Load("1001", "880001");
     EXPECT_EQ(list.state.load, KeywordListState::Load::Failed);
-    EXPECT_EQ(PrepareKeywordBids(list.state, {{"1", "w", "1"}}).message, "关键词读取失败，请点刷新");
+    EXPECT_EQ(PrepareKeywordBids(list.state, { { "1", "w", "1" } }).message, "关键词读取失败，请点刷新");
     sim().ClearFaults();
 
     // an entry that the row pattern does not take (members in another order) makes the load partial
@@ -147,19 +147,19 @@ TEST_F(PromotedGoodsTest, BadRowsRefuseTheWholeSubmit)
 {
     KeywordListState state;
     state.load = KeywordListState::Load::Complete;
-    state.origin = {"1001", "5001", "880001", "200"};
+    state.origin = { "1001", "5001", "880001", "200" };
     struct Case {
         std::vector<KeywordRowText> rows;
         const char* message;
     };
     const Case cases[] = {
-        {{}, "没有可提交的关键词"},
-        {{{"1", "女鞋", "0.35"}, {"2", "凉鞋", ""}}, "出价格式有误：凉鞋"},
-        {{{"1", "女鞋", "-1"}}, "出价格式有误：女鞋"},
-        {{{"1", "女鞋", "0.3555"}}, "出价格式有误：女鞋"},
-        {{{"1", "女鞋", "abc"}}, "出价格式有误：女鞋"},
-        {{{"1", "", "1"}}, "关键词不能为空"},
-        {{{"1x", "女鞋", "1"}}, "关键词id有误：女鞋"},
+        { {}, "没有可提交的关键词" },
+        { { { "1", "女鞋", "0.35" }, { "2", "凉鞋", "" } }, "出价格式有误：凉鞋" },
+        { { { "1", "女鞋", "-1" } }, "出价格式有误：女鞋" },
+        { { { "1", "女鞋", "0.3555" } }, "出价格式有误：女鞋" },
+        { { { "1", "女鞋", "abc" } }, "出价格式有误：女鞋" },
+        { { { "1", "", "1" } }, "关键词不能为空" },
+        { { { "1x", "女鞋", "1" } }, "关键词id有误：女鞋" },
     };
     for (const Case& c : cases) {
         const PreparedBids bids = PrepareKeywordBids(state, c.rows);
@@ -167,7 +167,7 @@ TEST_F(PromotedGoodsTest, BadRowsRefuseTheWholeSubmit)
         EXPECT_EQ(bids.message, c.message);
         EXPECT_TRUE(bids.body.empty());
     }
-    const PreparedBids fine = PrepareKeywordBids(state, {{"1", "女鞋", "0.35"}});
+    const PreparedBids fine = PrepareKeywordBids(state, { { "1", "女鞋", "0.35" } });
     EXPECT_NE(fine.body.find(R"("bid":350})"), std::string::npos);
 }
 
@@ -177,7 +177,7 @@ TEST_F(PromotedGoodsTest, KeywordChecksAndRefusals)
     EXPECT_EQ(goods.CheckKeyword("880001", "违规词").status, KeywordCheck::Status::Refused);
     EXPECT_EQ(goods.CheckKeyword("880001", "故障词").status, KeywordCheck::Status::Failed);
     EXPECT_EQ(PromotedGoods::ParseKeywordCheck(R"({"success":true,"result":{"status":2}})").status,
-              KeywordCheck::Status::Failed);
+        KeywordCheck::Status::Failed);
     EXPECT_EQ(sim().RequestsTo(PromotionRequests::kCheckKeywordPath)[0].body, R"({"goodsId":880001,"word":"新款"})");
 
     const GoodsKeywordsResult list = Load("1001", "880001");

@@ -17,16 +17,16 @@ TEST_F(PromotionTest, BalanceShowsExactYuanAndNeverBelowZero)
     EXPECT_EQ(Plans::YuanLabel(balance.balance.coupon), "0元");
 
     // an answer that does not arrive, or arrives without "true", is a failure and no 0
-    sim().SetFault("/venus/api/query/accountInfo", {SimFaultKind::Http500});
+    sim().SetFault("/venus/api/query/accountInfo", { SimFaultKind::Http500 });
     balance = plans.RefreshBalance();
     EXPECT_FALSE(balance.ok);
     EXPECT_EQ(balance.message.rfind(Plans::kBalanceFailedMessage, 0), 0u);
 
     const std::pair<const char*, bool> answers[] = {
-        {R"({"success":true,"result":{"cashBalance":100000,"couponBalance":2500}})", true},
-        {R"({"success":false,"result":{"cashBalance":100000,"couponBalance":2500}})", false},
-        {R"({"success":true,"result":{"cashBalance":"abc","couponBalance":2500}})", false},
-        {R"({"success":true,"result":{}})", false},
+        { R"({"success":true,"result":{"cashBalance":100000,"couponBalance":2500}})", true },
+        { R"({"success":false,"result":{"cashBalance":100000,"couponBalance":2500}})", false },
+        { R"({"success":true,"result":{"cashBalance":"abc","couponBalance":2500}})", false },
+        { R"({"success":true,"result":{}})", false },
     };
     for (const auto& [body, ok] : answers)
         EXPECT_EQ(Plans::ParseBalance(body).ok, ok) << body;
@@ -53,7 +53,7 @@ TEST_F(PromotionTest, ReadsBothPlanListsWithIdsOfAnyLength)
     promotion().AddSearchPlans(70); // only the first page of 50 is listed
     EXPECT_EQ(plans.ReadPlans(PlanKind::Search).plans.size(), 50u);
 
-    sim().SetFault(PromotionRequests::kScenePlansPath, {SimFaultKind::Reset});
+    sim().SetFault(PromotionRequests::kScenePlansPath, { SimFaultKind::Reset });
     const PlansResult failed = plans.ReadPlans(PlanKind::Scene);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.plans.empty());
@@ -90,8 +90,13 @@ TEST_F(PromotionTest, FiguresOfTheSelectedPlanOfEachKind)
 TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
 {
     const std::pair<const char*, const char*> accepted[] = {
-        {"150", "150000"}, {"12.5", "12500"}, {"32.3", "32300"}, {"2.01", "2010"}, {"1.005", "1005"},
-        {" 0.001 ", "1"}, {"0", "0"},
+        { "150", "150000" },
+        { "12.5", "12500" },
+        { "32.3", "32300" },
+        { "2.01", "2010" },
+        { "1.005", "1005" },
+        { " 0.001 ", "1" },
+        { "0", "0" },
     };
     for (const auto& [typed, sent] : accepted) {
         const PlanLimitWrite write = Plans::PreparePlanLimit(PlanKind::Search, sim_promotion::kBigPlanId, typed);
@@ -99,7 +104,7 @@ TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
         EXPECT_EQ(write.path, "/venus/api/edit/editPlan");
         EXPECT_EQ(write.body, std::string(R"({"planId":"2147483650","maxCost":)") + sent + "}");
     }
-    for (const char* typed : {"", " ", "abc", "-5", "1.0005", "1e3", "1,5", "１２"}) {
+    for (const char* typed : { "", " ", "abc", "-5", "1.0005", "1e3", "1,5", "１２" }) {
         const PlanLimitWrite write = Plans::PreparePlanLimit(PlanKind::Search, "1001", typed);
         EXPECT_FALSE(write.ok) << typed;
         EXPECT_EQ(write.message, Plans::kBadLimitMessage);
@@ -121,7 +126,7 @@ TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "限额不能低于今日已消耗");
     promotion().SetRefuseWrites(false);
-    sim().SetFault("/venus/api/edit", {SimFaultKind::Reset});
+    sim().SetFault("/venus/api/edit", { SimFaultKind::Reset });
     EXPECT_FALSE(plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Search, "1001", "10")).ok);
 }
 
