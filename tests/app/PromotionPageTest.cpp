@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTabWidget>
 
 namespace shangque::test {
@@ -221,7 +222,22 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     EXPECT_EQ(words[2].bid, 3000);
     EXPECT_EQ(words[0].bid, 350); // not ticked: unchanged
 
+    // a plan click forgets the list: nothing can be written until the next load
+    ClickPlan(1);
+    promotion().ClearWrites();
+    page->SubmitKeywordBids();
+    EXPECT_EQ(messages.back(), "关键词读取失败，请点刷新");
+    EXPECT_TRUE(promotion().Writes().empty());
+    Settle();
+    ClickPlan(0);
+    ASSERT_TRUE(WaitUntil([&] { return page->goodsGrid()->RowCount() == 2; }));
+    page->goodsTabs()->setCurrentIndex(0);
+    page->goodsTabs()->setCurrentIndex(1);
+    ASSERT_TRUE(WaitUntil([&] { return page->keywordState().load == KeywordListState::Load::Complete; }));
+    Settle();
+
     // a failed load blocks every write until a reload succeeds
+    messages.clear();
     SharedSim().SetFault("/venus/api/query/goodsKeywords", { SimFaultKind::TruncatedJson });
     page->findChild<QPushButton*>("按钮2直通车管理2刷新关键词")->click();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("关键词读取失败，请点刷新"); }));
@@ -316,6 +332,39 @@ TEST_F(PromotionPageTest, RankChecksWriteTheRowsOfTheirWords)
     Settle();
     EXPECT_TRUE(messages.isEmpty());
     page->autoRankBox()->setChecked(false);
+}
+
+TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
+{
+    OpenKeywords(0, 1);
+    ReportList* list = page->keywordList();
+    InPlaceCellEditor* editor = page->cellEditor();
+    page->show();
+    list->setCurrentIndex({});
+    const QPoint bidCell = list->visualRect(list->listModel()->index(0, PromotionPage::kBid)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bidCell);
+    EXPECT_FALSE(editor->IsEditing()); // no row was selected
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bidCell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bidCell);
+    // with its row selected, the box opens over the bid cell
+    ASSERT_TRUE(editor->IsEditing());
+    EXPECT_EQ(editor->editBox()->text(), "0.05");
+    editor->editBox()->setText("9");
+    QTest::keyClick(editor->editBox(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(list->Cell(0, PromotionPage::kBid), "0.05");
+    ASSERT_TRUE(editor->Edit(1, PromotionPage::kBid));
+    editor->editBox()->setText("0.07");
+    QTest::keyClick(editor->editBox(), Qt::Key_Return);
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(list->Cell(1, PromotionPage::kBid), "0.07");
+    // a sort closes an open box without writing into whichever row now stands there
+    ASSERT_TRUE(editor->Edit(0, PromotionPage::kBid));
+    editor->editBox()->setText("5");
+    list->SortByColumn(PromotionPage::kHeat);
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(list->Cell(RowOf("a"), PromotionPage::kBid), "0.05");
+    EXPECT_EQ(list->Cell(RowOf("b"), PromotionPage::kBid), "0.07");
 }
 
 } // namespace
