@@ -4,6 +4,7 @@
 #include "CategoryRankPageFixture.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
+#include "SimPlanTables.h"
 #include "SimPromotion.h"
 
 #include "backend/FailedKeywordsWindow.h"
@@ -39,6 +40,7 @@ protected:
         SharedSim().ClearRequests();
         BrowserCookieStore::Instance().Clear();
         promotion().Reset();
+        SimPlanTables::Of(SharedSim()).Reset();
         page = std::make_unique<PromotionPage>(m_context);
         page->resize(960, 620);
         page->SetMessageSink([this](const QString& text) { messages << text; });
@@ -96,6 +98,11 @@ protected:
                 return row;
         return -1;
     }
+    static std::string LastLimitEdit()
+    {
+        const auto edits = SimPlanTables::Of(SharedSim()).Edits();
+        return edits.empty() ? std::string() : edits.back().path + " " + edits.back().body;
+    }
     std::string LastWrite() const
     {
         const auto writes = promotion().Writes();
@@ -123,16 +130,16 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
         WaitUntil([&] { return page->searchPlanList()->count() == 3 && !page->cashLabel()->text().isEmpty(); }));
     EXPECT_EQ(page->cashLabel()->text(), "1234.567元");
     EXPECT_EQ(page->couponLabel()->text(), "0元");
-    EXPECT_EQ(page->searchPlanList()->item(1)->data(Qt::UserRole).toString(), sim_promotion::kBigPlanId);
+    EXPECT_EQ(page->searchPlanList()->item(0)->data(Qt::UserRole).toString(), sim_promotion::kBigPlanId);
 
-    ClickPlan(1);
-    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "32.3"; }));
-    EXPECT_EQ(page->spendLabel()->text(), "12.345元");
+    ClickPlan(0);
+    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "200"; }));
+    EXPECT_EQ(page->spendLabel()->text(), "123.456元");
     Settle();
     page->limitBox()->setText("2.01");
     page->SubmitPlanLimit();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("修改成功"); }));
-    EXPECT_EQ(LastWrite(), R"({"planId":"2147483650","maxCost":2010})");
+    EXPECT_EQ(LastLimitEdit(), R"(/venus/api/edit/editPlan {"planId":"3000000001","maxCost":2010})");
 
     // the scene page: its own list, its own plan, its own path; the goods view gives way to a note
     emit page->planTabs()->tabBarClicked(1);
@@ -141,23 +148,23 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     page->scenePlanList()->setCurrentRow(1);
     emit page->scenePlanList()->itemClicked(page->scenePlanList()->item(1));
     ASSERT_TRUE(
-        WaitUntil([&] { return page->limitBox()->text() == "2.01" && page->spendLabel()->text() == "1.999元"; }));
+        WaitUntil([&] { return page->limitBox()->text() == "120" && page->spendLabel()->text() == "150.5元"; }));
     page->limitBox()->setText("1.0005");
     page->SubmitPlanLimit();
     EXPECT_EQ(messages.back(), "请填写正确的限额");
     page->limitBox()->setText("150");
     page->SubmitPlanLimit();
     ASSERT_TRUE(WaitUntil([&] { return messages.count("修改成功") == 2; }));
-    EXPECT_EQ(promotion().Writes().back(),
-        (std::pair<std::string, std::string> {
-            "/venus/api/target/edit/maxCost", R"({"planId":"4294967301","maxCost":150000})" }));
-    EXPECT_EQ(promotion().MaxCost("1001"), 150000);
+    EXPECT_EQ(LastLimitEdit(), R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":150000})");
+    for (const SimPlan& plan : SimPlanTables::Of(SharedSim()).Plans(PlanKindSim::Search))
+        if (plan.id == "1001")
+            EXPECT_EQ(plan.max_cost, 150000);
     Settle();
 }
 
 TEST_F(PromotionPageTest, GoodsWithPicturesAndBidsEditedInTheCell)
 {
-    OpenKeywords(0, 0);
+    OpenKeywords(1, 0);
     ImageGrid* grid = page->goodsGrid();
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->TextAt(0, 2), "880001");
@@ -197,7 +204,7 @@ TEST_F(PromotionPageTest, GoodsWithPicturesAndBidsEditedInTheCell)
 
 TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
 {
-    OpenKeywords(0, 0);
+    OpenKeywords(1, 0);
     // the merchant clicks the other goods row but stays on the keyword page: the list still is 880001's
     page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));
     page->SubmitKeywordBids();
@@ -223,13 +230,13 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     EXPECT_EQ(words[0].bid, 350); // not ticked: unchanged
 
     // a plan click forgets the list: nothing can be written until the next load
-    ClickPlan(1);
+    ClickPlan(0);
     promotion().ClearWrites();
     page->SubmitKeywordBids();
     EXPECT_EQ(messages.back(), "关键词读取失败，请点刷新");
     EXPECT_TRUE(promotion().Writes().empty());
     Settle();
-    ClickPlan(0);
+    ClickPlan(1);
     ASSERT_TRUE(WaitUntil([&] { return page->goodsGrid()->RowCount() == 2; }));
     page->goodsTabs()->setCurrentIndex(0);
     page->goodsTabs()->setCurrentIndex(1);
@@ -251,7 +258,7 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
 
 TEST_F(PromotionPageTest, AddAndDeleteKeywords)
 {
-    OpenKeywords(0, 1);
+    OpenKeywords(1, 1);
     page->addWordsBox()->setPlainText("新词\n\n新词\na\n违规词");
     page->addBidBox()->setText("0.5");
     page->AddKeywords();
@@ -298,7 +305,7 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
 
 TEST_F(PromotionPageTest, RankChecksWriteTheRowsOfTheirWords)
 {
-    OpenKeywords(0, 0);
+    OpenKeywords(1, 0);
     ReportList* list = page->keywordList();
     page->CheckRanksOnce();
     EXPECT_EQ(messages.back(), "请勾选要查询的词");
@@ -336,7 +343,7 @@ TEST_F(PromotionPageTest, RankChecksWriteTheRowsOfTheirWords)
 
 TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
 {
-    OpenKeywords(0, 1);
+    OpenKeywords(1, 1);
     ReportList* list = page->keywordList();
     InPlaceCellEditor* editor = page->cellEditor();
     page->show();

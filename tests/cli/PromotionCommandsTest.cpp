@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
+#include "SimPlanTables.h"
 #include "SimPromotion.h"
 #include "TempDir.h"
 
@@ -17,6 +18,7 @@ protected:
     {
         SimHostsTest::SetUp();
         SimPromotion::Of(sim()).Reset();
+        SimPlanTables::Of(sim()).Reset();
         WriteFileBytes(dir / "cookies",
             std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");
     }
@@ -30,6 +32,7 @@ protected:
     }
 
     SimPromotion& promotion() { return SimPromotion::Of(sim()); }
+    SimPlanTables& planTables() { return SimPlanTables::Of(sim()); }
     TempDir dir;
 };
 
@@ -41,9 +44,9 @@ TEST_F(PromotionCommandsTest, ReadsBalancePlansFiguresGoodsAndKeywords)
     };
     const Case cases[] = {
         { { "balance" }, "现金余额\t红包余额\n1234.567\t0\n" },
-        { { "plans", "--kind", "scene" }, "名称\tid\n场景推广一\t3001\n场景大计划\t4294967301\n" },
-        { { "plan-figures", "--kind", "search", "--plan", "2147483650" },
-            "计划实时消耗(元)\t该计划限额(元)\n12.345\t32.3\n" },
+        { { "plans", "--kind", "scene" }, "名称\tid\n场景-猜你喜欢\t5001\n场景-类目页\t5002\n" },
+        { { "plan-figures", "--kind", "search", "--plan", "3000000001" },
+            "计划实时消耗(元)\t该计划限额(元)\n123.456\t200\n" },
         { { "plan-keywords", "--plan", "1001", "--goods", "880002" },
             "关键词id\t关键词\t热度\t质量分\t出价(元)\t排名[推广位]\t查排名时间\n30000000011\ta\t10\t75\t0.05\t\t\n"
             "30000000012\tb\t20\t50\t0.06\t\t\n" },
@@ -65,6 +68,7 @@ TEST_F(PromotionCommandsTest, ReadsBalancePlansFiguresGoodsAndKeywords)
     EXPECT_NE(ranks.out.find("\t女鞋\t8800\t50\t0.35\t5 [0]\t"), std::string::npos) << ranks.out;
     EXPECT_NE(ranks.out.find("\t连衣裙\t5200\t"), std::string::npos) << ranks.out;
     EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(planTables().Edits().empty());
 }
 
 TEST_F(PromotionCommandsTest, DryRunsPrintTheWriteAndSendNothing)
@@ -101,14 +105,16 @@ TEST_F(PromotionCommandsTest, DryRunsPrintTheWriteAndSendNothing)
         EXPECT_EQ(run.out, c.out) << c.args[0];
     }
     EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(planTables().Edits().empty());
 }
 
 TEST_F(PromotionCommandsTest, WritesAndTheirRefusals)
 {
-    CliRun run = Run({ "set-plan-limit", "--kind", "search", "--plan", "2147483650", "--limit", "150" });
+    CliRun run = Run({ "set-plan-limit", "--kind", "search", "--plan", "3000000001", "--limit", "150" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("修改成功"), std::string::npos);
-    EXPECT_EQ(promotion().MaxCost("2147483650"), 150000);
+    ASSERT_EQ(planTables().Edits().size(), 1u);
+    EXPECT_EQ(planTables().Edits()[0].body, R"({"planId":"3000000001","maxCost":150000})");
 
     run = Run({ "add-keywords", "--plan", "1001", "--goods", "880002", "--bid", "0.5", "新词", "违规词" });
     EXPECT_EQ(run.exitCode, 0) << run.err; // a refused word does not fail a submit that went through
@@ -142,8 +148,8 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
         { { "add-keywords", "--plan", "1001", "--goods", "880002", "--bid", "1", "故障词" }, 1,
             "添加关键词失败，请重开软件试试" },
         { { "delete-keywords", "--plan", "1001", "--goods", "880002", "a", "b" }, 1, "不能删除全部关键词" },
-        { { "delete-keywords", "--plan", "2147483650", "--goods", "880003", "词1" }, 1, "正好读取到一页" },
-        { { "keyword-bids", "--plan", "2147483650", "--goods", "880003", "词1=1" }, 1, "正好读取到一页" },
+        { { "delete-keywords", "--plan", "3000000001", "--goods", "880003", "词1" }, 1, "正好读取到一页" },
+        { { "keyword-bids", "--plan", "3000000001", "--goods", "880003", "词1=1" }, 1, "正好读取到一页" },
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
@@ -151,6 +157,7 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args[0] << " " << run.err;
     }
     EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(planTables().Edits().empty());
     EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
 
     // a failed keyword load blocks every write
@@ -159,6 +166,7 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("关键词读取失败"), std::string::npos) << failed.err;
     EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(planTables().Edits().empty());
 }
 
 } // namespace

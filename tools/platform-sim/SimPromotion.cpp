@@ -2,6 +2,7 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimPlanTables.h"
 #include "SimRoutes.h"
 
 #include <nlohmann/json.hpp>
@@ -84,7 +85,7 @@ Json Ok(Json result)
     return Json { { "success", true }, { "errorCode", 1000000 }, { "result", std::move(result) } };
 }
 
-SimPlanGoods Goods(const std::string& planGoodsId, const std::string& goodsId, const std::string& name, long long bid,
+SimPlanGoods MakeGoods(const std::string& planGoodsId, const std::string& goodsId, const std::string& name, long long bid,
     long long impressions, long long clicks, long long spend, long long turnover)
 {
     SimPlanGoods goods;
@@ -122,27 +123,20 @@ void SimPromotion::Reset()
     m_refuse = false;
     m_nextId = 40000000000LL;
     m_writes.clear();
-    m_plans.clear();
+    m_goods.clear();
 
-    SimPlan daily { false, "1001", "日常推广", 150000, 32300, {} };
-    SimPlanGoods shoes = Goods("5001", "880001", "夏季新款 女鞋 平底 单鞋 女鞋", 200, 1520, 38, 45600, 239000);
+    SimPlanGoods shoes = MakeGoods("5001", "880001", "夏季新款 女鞋 平底 单鞋 女鞋", 200, 1520, 38, 45600, 239000);
     shoes.keywords = { { "30000000001", "女鞋", 8800, 350 }, { "30000000002", "连衣裙", 5200, 1205 },
         { "30000000003", "雪地靴", 3100, 2010 }, { "30000000004", "凉鞋", 900, 100 } };
-    SimPlanGoods idle = Goods("5002", "880002", "a b a", 150, 0, 0, 0, 0);
+    SimPlanGoods idle = MakeGoods("5002", "880002", "a b a", 150, 0, 0, 0, 0);
     idle.keywords = { { "30000000011", "a", 10, 50 }, { "30000000012", "b", 20, 60 } };
-    daily.goods = { shoes, idle };
+    m_goods["1001"] = { shoes, idle };
 
-    SimPlan big { false, "2147483650", "大促计划", 32300, 12345, {} };
     SimPlanGoods full
-        = Goods(sim_promotion::kFullPlanGoodsId, sim_promotion::kFullGoodsId, "满词宝贝", 300, 300, 3, 3000, 0);
+        = MakeGoods(sim_promotion::kFullPlanGoodsId, sim_promotion::kFullGoodsId, "满词宝贝", 300, 300, 3, 3000, 0);
     for (int i = 1; i <= 300; ++i)
         full.keywords.push_back({ std::to_string(31000000000LL + i), "词" + std::to_string(i), 100 + i, 100 + i });
-    big.goods = { full };
-
-    SimPlan fresh { false, "1003", "新品计划", 100000, 0, {} };
-    SimPlan scene { true, "3001", "场景推广一", 80000, 20500, {} };
-    SimPlan bigScene { true, sim_promotion::kBigScenePlanId, "场景大计划", 2010, 1999, {} };
-    m_plans = { daily, big, fresh, scene, bigScene };
+    m_goods[sim_promotion::kBigPlanId] = { full };
 }
 
 void SimPromotion::SetRefuseWrites(bool refuse)
@@ -185,36 +179,18 @@ void SimPromotion::ClearWrites()
 std::vector<SimPromotedKeyword> SimPromotion::Keywords(const std::string& planGoodsId) const
 {
     std::lock_guard lock(m_mutex);
-    for (const SimPlan& plan : m_plans)
-        for (const SimPlanGoods& goods : plan.goods)
+    for (const auto& [planId, goodsList] : m_goods)
+        for (const SimPlanGoods& goods : goodsList)
             if (goods.plan_goods_id == planGoodsId)
                 return goods.keywords;
     return {};
 }
 
-long long SimPromotion::MaxCost(const std::string& planId) const
+std::vector<SimPlanGoods> SimPromotion::Goods(const std::string& planId) const
 {
     std::lock_guard lock(m_mutex);
-    for (const SimPlan& plan : m_plans)
-        if (plan.id == planId)
-            return plan.max_cost;
-    return -1;
-}
-
-void SimPromotion::AddSearchPlans(int count)
-{
-    std::lock_guard lock(m_mutex);
-    int search = 0;
-    for (const SimPlan& plan : m_plans)
-        search += plan.scene ? 0 : 1;
-    for (int n = search + 1; n <= count; ++n)
-        m_plans.push_back({ false, std::to_string(7000 + n), "计划" + std::to_string(n), 100000, n * 10LL, {} });
-}
-
-std::vector<SimPlan> SimPromotion::Plans() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_plans;
+    const auto found = m_goods.find(planId);
+    return found == m_goods.end() ? std::vector<SimPlanGoods> {} : found->second;
 }
 
 void SimPromotion::RecordWrite(const std::string& path, const std::string& body)
@@ -223,27 +199,15 @@ void SimPromotion::RecordWrite(const std::string& path, const std::string& body)
     m_writes.emplace_back(path, body);
 }
 
-bool SimPromotion::SetMaxCost(bool scene, const std::string& planId, long long maxCost)
-{
-    std::lock_guard lock(m_mutex);
-    for (SimPlan& plan : m_plans) {
-        if (plan.scene == scene && plan.id == planId) {
-            plan.max_cost = maxCost;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string SimPromotion::ReplaceKeywords(
     const std::string& planId, const std::string& planGoodsId, std::vector<SimPromotedKeyword> keywords)
 {
     std::lock_guard lock(m_mutex);
-    for (SimPlan& plan : m_plans) {
-        for (SimPlanGoods& goods : plan.goods) {
+    for (auto& [plan, goodsList] : m_goods) {
+        for (SimPlanGoods& goods : goodsList) {
             if (goods.plan_goods_id != planGoodsId)
                 continue;
-            if (plan.id != planId)
+            if (plan != planId)
                 return "推广宝贝不属于该计划";
             for (SimPromotedKeyword& keyword : keywords) {
                 if (keyword.id.empty()) {
@@ -290,66 +254,22 @@ void RegisterPromotionRoutes(PlatformSim& sim)
                 response, Ok(Json { { "accountId", 9001 }, { "cashBalance", cash }, { "couponBalance", coupon } }));
         });
 
-    auto searchPlans
-        = [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
-              const int size = PageSizeOf(body, 50);
-              Json list = Json::array();
-              for (const SimPlan& plan : promotion.Plans()) {
-                  if (plan.scene || static_cast<int>(list.size()) >= size)
-                      continue;
-                  long long impressions = 0, clicks = 0, turnover = 0;
-                  for (const SimPlanGoods& goods : plan.goods) {
-                      impressions += goods.impressions;
-                      clicks += goods.clicks;
-                      turnover += goods.turnover;
-                  }
-                  list.push_back(
-                      Json { { "planId", Number(plan.id) }, { "planName", plan.name }, { "maxCost", plan.max_cost },
-                          { "imprNum", impressions }, { "clickNum", clicks }, { "totalSpend", plan.spend },
-                          { "payGmv", turnover }, { "goodsNum", plan.goods.size() }, { "status", 1 } });
-              }
-              AnswerJson(response, Ok(Json { { "total", list.size() }, { "planList", list } }));
-          };
-    route("/venus/api/query/adPlanList", true, searchPlans);
-    route("/venus/api/searchAd/query/realtime/plan", true, searchPlans);
-
-    route("/venus/api/target/query/realtime/plan", true,
-        [](SimPromotion& promotion, const httplib::Request&, const Json& body, httplib::Response& response) {
-            const int size = PageSizeOf(body, 60);
+    // the search plan list: the plans of SimPlanTables in the list's own shape
+    route("/venus/api/query/adPlanList", true,
+        [&sim](SimPromotion&, const httplib::Request&, const Json& body, httplib::Response& response) {
+            const int size = PageSizeOf(body, 50);
             Json list = Json::array();
-            for (const SimPlan& plan : promotion.Plans()) {
-                if (!plan.scene || static_cast<int>(list.size()) >= size)
-                    continue;
-                list.push_back(Json { { "planId", Number(plan.id) }, { "planGoodsNum", 2 }, { "planName", plan.name },
-                    { "mallId", 445566 }, { "scenesType", 1 }, { "maxCost", plan.max_cost }, { "adImprNum", 800 },
-                    { "adClkNum", 12 }, { "spend", plan.spend }, { "payOrderNum", 3 }, { "payGmv", 45000 },
-                    { "status", 1 } });
+            for (const SimPlan& plan : SimPlanTables::Of(sim).Plans(PlanKindSim::Search)) {
+                if (static_cast<int>(list.size()) >= size)
+                    break;
+                const Json spend = Json::parse(plan.spend_json, nullptr, false);
+                list.push_back(Json { { "planId", Number(plan.id) }, { "planName", plan.name },
+                    { "maxCost", plan.max_cost }, { "imprNum", plan.impressions }, { "clickNum", plan.clicks },
+                    { "totalSpend", spend.is_number_integer() ? spend : Json(0) }, { "payGmv", plan.turnover },
+                    { "goodsNum", plan.goods }, { "status", plan.status } });
             }
             AnswerJson(response, Ok(Json { { "total", list.size() }, { "planList", list } }));
         });
-
-    auto limit = [](bool scene) {
-        return [scene](SimPromotion& promotion, const httplib::Request& request, const Json& body,
-                   httplib::Response& response) {
-            promotion.RecordWrite(request.path, request.body);
-            if (promotion.RefuseWrites()) {
-                AnswerJson(response,
-                    Json { { "success", false }, { "error_code", 1001 }, { "error_msg", "限额不能低于今日已消耗" } });
-                return;
-            }
-            const bool shaped = body.is_object() && body.contains("planId") && body["planId"].is_string()
-                && body.contains("maxCost") && body["maxCost"].is_number_integer();
-            if (!shaped
-                || !promotion.SetMaxCost(scene, body["planId"].get<std::string>(), body["maxCost"].get<long long>())) {
-                AnswerJson(
-                    response, Json { { "success", false }, { "error_code", 1002 }, { "error_msg", "计划不存在" } });
-                return;
-            }
-            AnswerJson(response, Ok(true));
-        };
-    };
-    route("/venus/api/edit/editPlan", true, limit(false));
-    route("/venus/api/target/edit/maxCost", true, limit(true));
 
     route("/venus/api/searchAd/query/realtime/planDetail", true,
         [](SimPromotion& promotion, const httplib::Request& request, const Json& body, httplib::Response& response) {
@@ -357,10 +277,10 @@ void RegisterPromotionRoutes(PlatformSim& sim)
                 ? body["planId"].get<std::string>()
                 : std::string();
             Json list = Json::array();
-            for (const SimPlan& plan : promotion.Plans()) {
-                if (plan.scene || plan.id != planId)
-                    continue;
-                for (const SimPlanGoods& goods : plan.goods)
+            {
+
+
+                for (const SimPlanGoods& goods : promotion.Goods(planId))
                     list.push_back(Json { { "planGoodsId", Number(goods.plan_goods_id) },
                         { "goodsId", Number(goods.goods_id) }, { "goodsName", goods.name }, { "bid", goods.bid },
                         { "keywordsNum", goods.keywords.size() }, { "minGroupPrice", 1290 }, { "maxGroupPrice", 1590 },

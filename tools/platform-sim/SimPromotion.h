@@ -2,20 +2,16 @@
 // The paid-promotion side of the simulator's merchant backend (all need a merchant session, PASS_ID,
 // and answer error code 40001 without one):
 //   GET  /venus/api/query/accountInfo                 cash and coupon balance (thousandths of a yuan)
-//   POST /venus/api/query/adPlanList                  search plans, first pageSize
-//   POST /venus/api/searchAd/query/realtime/plan      search plans with today's figures
-//   POST /venus/api/target/query/realtime/plan        scene plans with today's figures
-//   POST /venus/api/edit/editPlan                     a search plan's limit {"planId":"…","maxCost":…}
-//   POST /venus/api/target/edit/maxCost               a scene plan's limit
+//   POST /venus/api/query/adPlanList                  the search plans of SimPlanTables, first pageSize
 //   POST /venus/api/searchAd/query/realtime/planDetail  the goods of a search plan
 //   POST /venus/api/query/goodsKeywords               the keywords of a plan goods item, first pageSize
 //   POST /venus/api/edit/editPlanGoods                replaces a plan goods item's whole keyword set
 //   POST /venus/api/query/checkKeyword                may a word be added: words with "违规" are refused
 //                                                     (pass 0), words with "故障" get "success":false
-// Fixed data (SimPromotion::Reset restores it): search plans 1001 "日常推广" (goods 880001 with four
-// keywords, 880002 with two), kBigPlanId "大促计划" (goods 880003 with exactly 300 keywords) and 1003
-// "新品计划" (no goods); scene plans 3001 and kBigScenePlanId. Every write is recorded with its path and
-// body; SetRefuseWrites makes every write answer a refusal.
+// The plans themselves, their figures and limit edits are SimPlanTables' (SimPlanTables.h). Fixed goods
+// (SimPromotion::Reset restores them): plan 1001 has goods 880001 (four keywords) and 880002 (two);
+// kBigPlanId has goods 880003 with exactly 300 keywords; the other plans have none. Keyword submits are
+// recorded with their path and body; SetRefuseWrites makes them answer a refusal.
 //
 //   SimPromotion& promotion = SimPromotion::Of(sim);
 //   promotion.SetRefuseWrites(true);
@@ -50,18 +46,8 @@ struct SimPlanGoods {
     std::vector<SimPromotedKeyword> keywords;
 };
 
-struct SimPlan {
-    bool scene = false;
-    std::string id;
-    std::string name;
-    long long max_cost = 0;
-    long long spend = 0;
-    std::vector<SimPlanGoods> goods;
-};
-
 namespace sim_promotion {
-inline constexpr const char* kBigPlanId = "2147483650"; // above 2^31
-inline constexpr const char* kBigScenePlanId = "4294967301"; // above 2^32
+inline constexpr const char* kBigPlanId = "3000000001"; // above 2^31: a search plan of SimPlanTables
 inline constexpr const char* kFullGoodsId = "880003"; // exactly 300 keywords
 inline constexpr const char* kFullPlanGoodsId = "5003";
 } // namespace sim_promotion
@@ -79,14 +65,10 @@ public:
     std::vector<std::pair<std::string, std::string>> Writes() const;
     void ClearWrites();
     std::vector<SimPromotedKeyword> Keywords(const std::string& planGoodsId) const;
-    long long MaxCost(const std::string& planId) const;
-    // Adds search plans "计划N" until there are `count` (a shop with many plans).
-    void AddSearchPlans(int count);
 
     // The handlers' side.
-    std::vector<SimPlan> Plans() const;
+    std::vector<SimPlanGoods> Goods(const std::string& planId) const;
     void RecordWrite(const std::string& path, const std::string& body);
-    bool SetMaxCost(bool scene, const std::string& planId, long long maxCost);
     // Replaces the set; "" when done, else the refusal text.
     std::string ReplaceKeywords(
         const std::string& planId, const std::string& planGoodsId, std::vector<SimPromotedKeyword> keywords);
@@ -97,7 +79,7 @@ private:
     friend struct SimPromotionFactory;
 
     mutable std::mutex m_mutex;
-    std::vector<SimPlan> m_plans;
+    std::map<std::string, std::vector<SimPlanGoods>> m_goods; // by plan id
     long long m_cash = 0;
     long long m_coupon = 0;
     bool m_refuse = false;

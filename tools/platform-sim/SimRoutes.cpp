@@ -13,6 +13,8 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterGoodsRoutes(sim);
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
+    RegisterHotWordRoutes(sim);
+    RegisterPlanTableRoutes(sim);
     RegisterPromotionRoutes(sim);
 }
 

@@ -31,7 +31,13 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
-// Paid promotion: balance, plans, limits, plan goods, keywords and bids (SimPromotion.cpp).
+// The shop's category levels and the hot words of a category (SimHotWords.cpp).
+void RegisterHotWordRoutes(PlatformSim& sim);
+
+// Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
+void RegisterPlanTableRoutes(PlatformSim& sim);
+
+// Paid promotion: balance, the search plan list, plan goods, keywords and bids (SimPromotion.cpp).
 void RegisterPromotionRoutes(PlatformSim& sim);
 
 } // namespace shangque

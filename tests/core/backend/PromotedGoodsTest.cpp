@@ -50,7 +50,7 @@ TEST_F(PromotedGoodsTest, GoodsGridShowsTodaysFiguresInYuan)
     EXPECT_EQ(sim().RequestsTo(PromotionRequests::kPlanGoodsPath)[0].body,
         R"({"pageNumber":1,"pageSize":60,"planId":"1001"})");
 
-    const PlanGoodsResult empty = goods.LoadPlanGoods("1003");
+    const PlanGoodsResult empty = goods.LoadPlanGoods("1002");
     EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.message, PromotedGoods::kNoGoodsMessage);
 }

@@ -38,19 +38,20 @@ TEST_F(PromotionTest, ReadsBothPlanListsWithIdsOfAnyLength)
     const PlansResult search = plans.ReadPlans(PlanKind::Search);
     ASSERT_TRUE(search.ok) << search.message;
     ASSERT_EQ(search.plans.size(), 3u);
-    EXPECT_EQ(search.plans[0].name, "日常推广");
-    EXPECT_EQ(search.plans[1].id, sim_promotion::kBigPlanId);
+    EXPECT_EQ(search.plans[0].id, sim_promotion::kBigPlanId);
+    EXPECT_EQ(search.plans[0].name, "夏季连衣裙-搜索");
+    EXPECT_EQ(search.plans[1].id, "1001");
     const PlansResult scene = plans.ReadPlans(PlanKind::Scene);
     ASSERT_EQ(scene.plans.size(), 2u);
-    EXPECT_EQ(scene.plans[1].id, sim_promotion::kBigScenePlanId);
-    EXPECT_EQ(scene.plans[1].name, "场景大计划");
+    EXPECT_EQ(scene.plans[1].id, "5002");
+    EXPECT_EQ(scene.plans[1].name, "场景-类目页");
 
     const auto posts = sim().RequestsTo(PromotionRequests::kSearchPlansPath);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].body, R"({"pageNumber":1,"pageSize":50})");
     EXPECT_EQ(posts[0].Header("Content-Type"), "application/json; charset=UTF-8");
 
-    promotion().AddSearchPlans(70); // only the first page of 50 is listed
+    planTables().SetPlanCount(PlanKindSim::Search, 70); // only the first page of 50 is listed
     EXPECT_EQ(plans.ReadPlans(PlanKind::Search).plans.size(), 50u);
 
     sim().SetFault(PromotionRequests::kScenePlansPath, { SimFaultKind::Reset });
@@ -70,12 +71,12 @@ TEST_F(PromotionTest, FiguresOfTheSelectedPlanOfEachKind)
     FiguresResult figures = plans.LoadPlanFigures(PlanKind::Search, sim_promotion::kBigPlanId);
     ASSERT_TRUE(figures.ok);
     ASSERT_TRUE(figures.found);
-    EXPECT_EQ(figures.figures.spend, 12345);
-    EXPECT_EQ(figures.figures.limit, 32300);
-    figures = plans.LoadPlanFigures(PlanKind::Scene, "3001");
+    EXPECT_EQ(figures.figures.spend, 123456);
+    EXPECT_EQ(figures.figures.limit, 200000);
+    figures = plans.LoadPlanFigures(PlanKind::Scene, "5002");
     ASSERT_TRUE(figures.found);
-    EXPECT_EQ(figures.figures.spend, 20500);
-    EXPECT_EQ(figures.figures.limit, 80000);
+    EXPECT_EQ(figures.figures.spend, 150500);
+    EXPECT_EQ(figures.figures.limit, 120000);
     // a plan not among the entries: read, but nothing to show
     figures = plans.LoadPlanFigures(PlanKind::Scene, "1001");
     EXPECT_TRUE(figures.ok);
@@ -102,7 +103,7 @@ TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
         const PlanLimitWrite write = Plans::PreparePlanLimit(PlanKind::Search, sim_promotion::kBigPlanId, typed);
         ASSERT_TRUE(write.ok) << typed;
         EXPECT_EQ(write.path, "/venus/api/edit/editPlan");
-        EXPECT_EQ(write.body, std::string(R"({"planId":"2147483650","maxCost":)") + sent + "}");
+        EXPECT_EQ(write.body, std::string(R"({"planId":"3000000001","maxCost":)") + sent + "}");
     }
     for (const char* typed : { "", " ", "abc", "-5", "1.0005", "1e3", "1,5", "１２" }) {
         const PlanLimitWrite write = Plans::PreparePlanLimit(PlanKind::Search, "1001", typed);
@@ -113,19 +114,20 @@ TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
 
     // the scene page's write changes the scene plan through the scene path
     Plans plans(session);
-    const WriteResult done = plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Scene, "3001", "12.5"));
+    const WriteResult done = plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Scene, "5001", "12.5"));
     EXPECT_TRUE(done.ok);
     EXPECT_EQ(done.message, "修改成功");
-    EXPECT_EQ(promotion().MaxCost("3001"), 12500);
-    EXPECT_EQ(promotion().MaxCost("1001"), 150000);
-    ASSERT_EQ(promotion().Writes().size(), 1u);
-    EXPECT_EQ(promotion().Writes()[0].first, "/venus/api/target/edit/maxCost");
+    EXPECT_EQ(MaxCost(PlanKindSim::Scene, "5001"), 12500);
+    EXPECT_EQ(MaxCost(PlanKindSim::Search, "1001"), 150000);
+    ASSERT_EQ(planTables().Edits().size(), 1u);
+    EXPECT_EQ(planTables().Edits()[0].path, "/venus/api/target/edit/maxCost");
+    EXPECT_EQ(planTables().Edits()[0].body, R"({"planId":"5001","maxCost":12500})");
 
-    promotion().SetRefuseWrites(true);
+    planTables().SetRefusal("限额不能低于今日已消耗");
     const WriteResult refused = plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Search, "1001", "10"));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "限额不能低于今日已消耗");
-    promotion().SetRefuseWrites(false);
+    planTables().SetRefusal("");
     sim().SetFault("/venus/api/edit", { SimFaultKind::Reset });
     EXPECT_FALSE(plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Search, "1001", "10")).ok);
 }
