@@ -13,8 +13,14 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterGoodsRoutes(sim);
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
+    RegisterShopRoutes(sim);
+    RegisterGroupOrderRoutes(sim);
+    RegisterAfterSalesRoutes(sim);
     RegisterHotWordRoutes(sim);
     RegisterPlanTableRoutes(sim);
+    RegisterOrderRoutes(sim);
+    RegisterParcelRoutes(sim);
+    RegisterShopDataRoutes(sim);
     RegisterPromotionRoutes(sim);
 }
 

@@ -31,11 +31,29 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Shop info and shop goods listings (SimShop.cpp).
+void RegisterShopRoutes(PlatformSim& sim);
+
+// Goods items' open group orders and buyers' open orders (SimGroupOrder.cpp).
+void RegisterGroupOrderRoutes(PlatformSim& sim);
+
+// The merchant backend's after-sales list (SimAfterSales.cpp).
+void RegisterAfterSalesRoutes(PlatformSim& sim);
+
 // The shop's category levels and the hot words of a category (SimHotWords.cpp).
 void RegisterHotWordRoutes(PlatformSim& sim);
 
 // Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
 void RegisterPlanTableRoutes(PlatformSim& sim);
+
+// Pending orders and order details of the merchant backend (SimOrders.cpp).
+void RegisterOrderRoutes(PlatformSim& sim);
+
+// The outside parcel-query service: tracking queries, its captcha token, picture and check (SimParcel.cpp).
+void RegisterParcelRoutes(PlatformSim& sim);
+
+// The shop's daily goods traffic (SimShopData.cpp).
+void RegisterShopDataRoutes(PlatformSim& sim);
 
 // Paid promotion: balance, the search plan list, plan goods, keywords and bids (SimPromotion.cpp).
 void RegisterPromotionRoutes(PlatformSim& sim);
