@@ -21,6 +21,7 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterOrderRoutes(sim);
     RegisterParcelRoutes(sim);
     RegisterShopDataRoutes(sim);
+    RegisterPromotionRoutes(sim);
 }
 
 } // namespace shangque

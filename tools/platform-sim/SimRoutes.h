@@ -55,4 +55,7 @@ void RegisterParcelRoutes(PlatformSim& sim);
 // The shop's daily goods traffic (SimShopData.cpp).
 void RegisterShopDataRoutes(PlatformSim& sim);
 
+// Paid promotion: balance, the search plan list, plan goods, keywords and bids (SimPromotion.cpp).
+void RegisterPromotionRoutes(PlatformSim& sim);
+
 } // namespace shangque

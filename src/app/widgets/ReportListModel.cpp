@@ -122,7 +122,15 @@ void ReportListModel::SortByColumn(int column, SortKind kind, bool caseSensitive
     for (std::size_t from : order)
         sorted.push_back(from < m_texts.size() ? m_texts[from] : QStringList{});
     m_texts.swap(sorted);
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+    if (m_checksFollowRows && m_places.size() == order.size()) {
+        std::vector<Place> places;
+        places.reserve(m_places.size());
+        for (std::size_t from : order)
+            places.push_back(from < m_places.size() ? m_places[from] : Place{});
+        m_places.swap(places);
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::CheckStateRole, Qt::DecorationRole});
 }
 
 ListTable ReportListModel::ToListTable() const

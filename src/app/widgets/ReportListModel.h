@@ -25,6 +25,9 @@ public:
 
     // Column 0 carries a check box per row.
     void SetCheckable(bool checkable);
+    // Sorting moves each row's check mark, icon and value together with its texts (a list whose ticks
+    // choose the rows an action works on, so a tick must stay on its word).
+    void SetChecksFollowRows(bool follow) { m_checksFollowRows = follow; }
     bool checkable() const { return m_checkable; }
 
     // At most this many rows (0: no limit); rows beyond it are not added.
@@ -46,6 +49,7 @@ public:
     QVariant RowValue(int row) const;
 
     // Reorders the rows' texts by one column as SortListByColumn orders them.
+    // With checks following rows, check marks, icons and values move with their texts instead.
     void SortByColumn(int column, SortKind kind, bool caseSensitive, bool ascending);
 
     // Captions and texts (UTF-8) for export, copy and the CLI.
@@ -69,6 +73,7 @@ private:
     std::vector<QStringList> m_texts; // moved by sorting
     std::vector<Place> m_places;      // stays with the row position
     bool m_checkable = false;
+    bool m_checksFollowRows = false;
     int m_capacity = 0;
 };
 
