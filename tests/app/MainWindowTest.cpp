@@ -1,5 +1,9 @@
 #include "AppTestFixture.h"
+#include "CategoryRankPageFixture.h"
+#include "backend/LimitRaiserWindow.h"
+#include "backend/PromotionPage.h"
 #include "frame/StartPage.h"
+#include "web/LoginStrip.h"
 #include "frame/TrayIcon.h"
 
 #include <QAbstractItemView>
@@ -188,6 +192,37 @@ TEST_F(AppTest, CloseFromTrayAndCloseBoxSaveThenAskToQuit)
         EXPECT_EQ(quit.count(), 1);
         EXPECT_TRUE(SettingsFileHolds(marker)); // what was typed is in the file, not just a file
     }
+}
+
+} // namespace shangque::test
+
+namespace shangque::test {
+
+// The promotion tab's automatic-limit button opens the one limit-raising window when logged in, and reads
+// "正在运行" while that window runs.
+TEST_F(AppTest, AutomaticLimitButtonOpensTheLimitRaisingWindow)
+{
+    auto window = NewMainWindow();
+    auto* promotion = qobject_cast<PromotionPage*>(window->tabs()->widget(11));
+    ASSERT_NE(promotion, nullptr);
+    auto* button = promotion->findChild<QPushButton*>(QStringLiteral("按钮2直通车管理2计划自动加价"));
+    ASSERT_NE(button, nullptr);
+
+    promotion->SetMessageSink([](const QString&) {});
+    m_context.session->SetLabels("登录成功");
+    ASSERT_TRUE(WaitUntil([&] { return promotion->loginStrip()->LoggedIn(); }));
+    button->click();
+    LimitRaiserWindow* raiser = LimitRaiserWindow::Existing();
+    ASSERT_NE(raiser, nullptr);
+    EXPECT_TRUE(raiser->isVisible());
+    button->click();
+    EXPECT_EQ(LimitRaiserWindow::Existing(), raiser);
+
+    emit raiser->runningChanged(true);
+    EXPECT_EQ(button->text(), QStringLiteral("正在运行"));
+    emit raiser->runningChanged(false);
+    EXPECT_EQ(button->text(), QStringLiteral("计划自动加价"));
+    m_context.session->Logout();
 }
 
 } // namespace shangque::test

@@ -121,6 +121,7 @@ void PromotionPage::BuildUpperHalf(QWidget* host)
     auto* read = new QPushButton(QStringLiteral("读取计划"), host);
     read->setObjectName(QStringLiteral("按钮2直通车管理2读取计划"));
     auto* raise = new QPushButton(QStringLiteral("计划自动加价"), host);
+    m_raiseButton = raise;
     raise->setObjectName(QStringLiteral("按钮2直通车管理2计划自动加价"));
     m_spend = new QLabel(host);
     m_spend->setObjectName(QStringLiteral("标签2直通车管理2实时消耗"));
@@ -349,6 +350,11 @@ void PromotionPage::OpenLimitRaiser()
         return;
     }
     emit limitRaiserRequested();
+}
+
+void PromotionPage::SetLimitRaiserRunning(bool running)
+{
+    m_raiseButton->setText(running ? QStringLiteral("正在运行") : QStringLiteral("计划自动加价"));
 }
 
 } // namespace shangque

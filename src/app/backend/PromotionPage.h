@@ -96,6 +96,8 @@ public slots:
     void ReadScenePlans();
     void SubmitPlanLimit();
     void OpenLimitRaiser();
+    // The automatic-limit button reads "正在运行" while the limit-raising window runs, its caption otherwise.
+    void SetLimitRaiserRunning(bool running);
     void LoadGoodsKeywords();
     void SubmitKeywordBids();
     void BatchBid();
@@ -154,6 +156,7 @@ private:
     QLabel* m_spend = nullptr;
     QLineEdit* m_limit = nullptr;
     QPushButton* m_limitButton = nullptr;
+    QPushButton* m_raiseButton = nullptr;
     QTabWidget* m_planTabs = nullptr;
     QListWidget* m_searchPlans = nullptr;
     QListWidget* m_scenePlans = nullptr;

@@ -1,6 +1,7 @@
 #include "frame/MainWindow.h"
 
 #include "backend/HotWordPage.h"
+#include "backend/LimitRaiserWindow.h"
 #include "backend/OrderPage.h"
 #include "backend/ParcelPage.h"
 #include "backend/PromotionPage.h"
@@ -90,7 +91,14 @@ void MainWindow::AddPages()
     m_tabs->addTab(new RefundPage(m_context), QStringLiteral("新退款提醒"));
     m_tabs->addTab(new CompetitorPage(m_context), QStringLiteral("对手监控"));
     m_tabs->addTab(categoryQuery, QStringLiteral("类目查询"));
-    m_tabs->addTab(new PromotionPage(m_context), QStringLiteral("直通车管理"));
+    auto* promotion = new PromotionPage(m_context);
+    // The automatic-limit button opens the one limit-raising window; while it runs, the button says so.
+    connect(promotion, &PromotionPage::limitRaiserRequested, this, [this, promotion] {
+        LimitRaiserWindow* window = LimitRaiserWindow::Open(m_context, this);
+        connect(window, &LimitRaiserWindow::runningChanged, promotion, &PromotionPage::SetLimitRaiserRunning,
+                Qt::UniqueConnection);
+    });
+    m_tabs->addTab(promotion, QStringLiteral("直通车管理"));
     m_tabs->addTab(new ShopDataPage(m_context), QStringLiteral("店铺数据"));
     m_tabs->addTab(m_startPage, QStringLiteral("首页"));
 }
