@@ -13,6 +13,7 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterGoodsRoutes(sim);
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
+    RegisterRobotRoutes(sim);
 }
 
 } // namespace shangque

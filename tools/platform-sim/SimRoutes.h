@@ -31,4 +31,7 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Group robots (钉钉, 企业微信) and a webhook receiver for the alert channels (SimRobots.cpp).
+void RegisterRobotRoutes(PlatformSim& sim);
+
 } // namespace shangque

@@ -46,6 +46,11 @@ struct CategoryGoodsResult {
     std::string price;
     std::string time;
     bool stored = false;
+    // The goods item's record before this lookup, per level (0: not on the pages then), and the "变化"
+    // text of its row.
+    bool has_previous = false;
+    std::array<int, 3> previous {};
+    std::string change;
 };
 
 struct CategoryLookupSummary {
@@ -119,6 +124,10 @@ public:
     // Requests and reads a listing page; empty on any failure.
     static CategoryListing ReadListingPage(int level, long long categoryId, int page, std::stop_token stop = {});
     static CategoryListing ParseListingPage(std::string_view text);
+
+    // The "变化" text of a goods item over the chosen levels: the one level's change, or with several
+    // levels each one's, "一级↑3 二级- 三级新".
+    static std::string ChangeText(const std::array<long long, 3>& categoryIds, const CategoryGoodsResult& result);
 
     // The goods-id box's text split into lines (CR LF or LF; a final line break adds none).
     static std::vector<std::string> SplitGoodsIds(std::string_view text);
