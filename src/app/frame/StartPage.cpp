@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/ShellOpen.h"
+#include "notify/NotifySettingsWindow.h"
 #include "web/Announcement.h"
 #include "web/Hosts.h"
 
@@ -28,8 +29,12 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_webSite->setObjectName(QStringLiteral("按钮3拼多多网页版"));
     connect(m_webSite, &QPushButton::clicked, this, [] { OpenInShell(QString::fromStdString(Hosts::Get("consumer_web"))); });
 
+    m_notifySettings = new QPushButton(QStringLiteral("提醒设置"), this);
+    connect(m_notifySettings, &QPushButton::clicked, this, [this] { NotifySettingsWindow::Open(m_context); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_webSite, 0, Qt::AlignBottom);
+    buttons->addWidget(m_notifySettings, 0, Qt::AlignBottom);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
