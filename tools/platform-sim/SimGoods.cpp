@@ -79,6 +79,7 @@ void AnswerGoodsPage(const httplib::Request& request, httplib::Response& respons
     goods["minGroupPrice"] = item.min_group_price;
     goods["sideSalesTip"] = "已拼" + std::to_string(item.sales) + "件";
     goods["hdThumbUrl"] = BaseOf(request) + "/img/goods/" + id + ".jpg";
+    goods["topGallery"] = Json::array({ BaseOf(request) + "/img/goods/" + id + ".jpg", BaseOf(request) + "/img/pic/" + id + ".png" });
     response.set_content("<!DOCTYPE html><html><head><title>" + item.name +
                              "</title></head><body><div id=\"main\"></div><script>window.rawData={\"store\":"
                              "{\"initDataObj\":{\"goods\":" + Dump(goods) + "}}};</script></body></html>",

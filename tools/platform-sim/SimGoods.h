@@ -1,7 +1,8 @@
 #pragma once
 // Goods items of the simulator, on the public API, mobile web and merchant hosts:
 //   GET  /v3/goods/ID                     the goods summary (sales, min_group_price, thumb_url, ...)
-//   GET  /goods.html?goods_id=ID          the goods page, whose script data carries goodsName
+//   GET  /goods.html?goods_id=ID          the goods page, whose script data carries goodsName and the
+//                                         pictures of its gallery ("topGallery")
 //   GET  /img/goods/ID.jpg                a small picture of the goods item (BMP bytes)
 //   POST /venus/api/query/keywords        the words of the titles in {"goodsList":[{"goodsId":…,"goodsName":…}]}:
 //                                         each name split at spaces; needs a merchant session (PASS_ID)

@@ -13,6 +13,9 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterGoodsRoutes(sim);
     RegisterCategoryRoutes(sim);
     RegisterActivityRoutes(sim);
+    RegisterShopRoutes(sim);
+    RegisterGroupOrderRoutes(sim);
+    RegisterAfterSalesRoutes(sim);
     RegisterRobotRoutes(sim);
 }
 

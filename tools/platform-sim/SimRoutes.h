@@ -31,6 +31,15 @@ void RegisterCategoryRoutes(PlatformSim& sim);
 // Activity channels: sub-channel lists and pages in three shapes (SimActivity.cpp).
 void RegisterActivityRoutes(PlatformSim& sim);
 
+// Shop info and shop goods listings (SimShop.cpp).
+void RegisterShopRoutes(PlatformSim& sim);
+
+// Goods items' open group orders and buyers' open orders (SimGroupOrder.cpp).
+void RegisterGroupOrderRoutes(PlatformSim& sim);
+
+// The merchant backend's after-sales list (SimAfterSales.cpp).
+void RegisterAfterSalesRoutes(PlatformSim& sim);
+
 // Group robots (钉钉, 企业微信) and a webhook receiver for the alert channels (SimRobots.cpp).
 void RegisterRobotRoutes(PlatformSim& sim);
 

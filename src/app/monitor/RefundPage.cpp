@@ -1,21 +1,222 @@
 #include "monitor/RefundPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/NoticeBox.h"
+#include "frame/ShellOpen.h"
+#include "frame/UiEventQueue.h"
+#include "monitor/AfterSalesWatcher.h"
+#include "monitor/MonitorAlertSound.h"
 #include "web/LoginStrip.h"
+#include "web/PlatformSession.h"
+#include "widgets/ReportList.h"
 
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace shangque {
 
-RefundPage::RefundPage(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
-      m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2新退款提醒"), QStringLiteral("按钮2登录拼多多2新退款提醒"),
-                                  QStringLiteral("登录拼多多"), this))
+namespace {
+
+QString Q(const std::string& text)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_loginStrip);
-    layout->addStretch(1);
+    return QString::fromStdString(text);
+}
+
+constexpr const char* kHint
+    = "提醒新的退款，及时拦截发货，避免浪费邮费和麻烦。注意已退货待处理不在此提醒。默认2分钟获取一次。";
+constexpr const char* kReadMe
+    = "必看提示：（功能测试中，如有遗漏请告知客服哦）\r\n\r\n1.只有软件开着的时候，会监控新增的售后订单；"
+      "\r\n\r\n2.要看全部售后申请，请去后台查看核实哦。\r\n(请以拼多多后台为准)";
+
+} // namespace
+
+// Carries the watcher's events from its worker to the page, in batches on the UI thread.
+class RefundPage::Relay : public AfterSalesSink {
+public:
+    struct Event {
+        std::optional<RefundRow> row;
+        std::optional<AfterSalesPassSummary> finished;
+    };
+
+    explicit Relay(RefundPage* page)
+        : m_queue(page, [page] { page->Flush(); })
+    {
+    }
+    void RowAdded(const RefundRow& row) override { m_queue.Post({ row, std::nullopt }); }
+    void PassFinished(const AfterSalesPassSummary& summary) override { m_queue.Post({ std::nullopt, summary }); }
+    std::vector<Event> Take() { return m_queue.Take(); }
+
+private:
+    UiEventQueue<Event> m_queue;
+};
+
+RefundPage::RefundPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签2登录状态2新退款提醒"),
+          QStringLiteral("按钮2登录拼多多2新退款提醒"), QStringLiteral("登录拼多多"), this))
+    , m_watcher(std::make_unique<AfterSalesWatcher>(context.session))
+{
+    m_relay = std::make_shared<Relay>(this);
+    m_sound = new MonitorAlertSound(MonitorAlertSound::Kind::AfterSales, this);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &RefundPage::Tick);
+    BuildControls();
+}
+
+RefundPage::~RefundPage()
+{
+    m_timer->stop();
+    m_watcher.reset(); // stops and joins a pass still running
+}
+
+void RefundPage::BuildControls()
+{
+    auto* hint = new QLabel(QString::fromUtf8(kHint), this);
+    hint->setWordWrap(true);
+    m_soundBox = new QCheckBox(QStringLiteral("有新的售后声音提醒"), this);
+    m_soundBox->setObjectName(QStringLiteral("选择框2新退款提醒2声音提醒"));
+    m_soundBox->setChecked(true);
+    m_startButton = new QPushButton(QString::fromUtf8(kIdleCaption), this);
+    m_startButton->setObjectName(QStringLiteral("按钮2新退款提醒2监控"));
+    m_stopButton = new QPushButton(QStringLiteral("停止"), this);
+    m_stopButton->setObjectName(QStringLiteral("按钮2新退款提醒2停止"));
+    auto* readMe = new QLabel(QString::fromUtf8(kReadMe).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
+    readMe->setWordWrap(true);
+    readMe->setStyleSheet(QStringLiteral("color:#c0392b"));
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+
+    m_list = new ReportList(this);
+    m_list->setObjectName(QStringLiteral("超级列表框2新退款提醒2售后"));
+    QStringList captions;
+    for (const std::string& caption : AfterSalesWatcher::Captions())
+        captions << Q(caption);
+    m_list->SetColumns(captions, { 42, 135, 60, 95, 62, 170, 62 });
+    m_list->AddCopyAction(QStringLiteral("复制订单号"), 5);
+    connect(m_list->AddAction(QStringLiteral("打开链接")), &QAction::triggered, this, [this] {
+        const int row = m_list->CurrentRow();
+        const QString goods = row >= 0 ? m_list->Cell(row, 4) : QString();
+        if (!goods.isEmpty() && goods.toStdString().find_first_not_of("0123456789") == std::string::npos)
+            OpenInShell(Q(AfterSalesWatcher::GoodsPageUrl(goods.toStdString())));
+    });
+    m_list->AddExportAction();
+    connect(m_list->AddAction(QStringLiteral("清空")), &QAction::triggered, this, &RefundPage::ClearList);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(hint);
+    left->addWidget(m_loginStrip);
+    left->addWidget(m_soundBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_startButton);
+    buttons->addWidget(m_stopButton);
+    left->addLayout(buttons);
+    left->addWidget(readMe);
+    left->addWidget(m_status);
+    left->addStretch(1);
+    auto* leftPanel = new QWidget(this);
+    leftPanel->setLayout(left);
+    leftPanel->setFixedWidth(260);
+
+    auto* page = new QHBoxLayout(this);
+    page->addWidget(leftPanel);
+    page->addWidget(m_list, 1);
+
+    connect(m_startButton, &QPushButton::clicked, this, &RefundPage::StartWatching);
+    connect(m_stopButton, &QPushButton::clicked, this, &RefundPage::StopWatching);
+}
+
+bool RefundPage::IsWatching() const
+{
+    return m_watcher->Watching();
+}
+
+void RefundPage::StartWatching()
+{
+    if (m_loginStrip->label()->text() != QString::fromUtf8(PlatformSession::kLoggedInText)) {
+        ShowMessage(QString::fromUtf8(AfterSalesWatcher::kNotLoggedInMessage));
+        return;
+    }
+    const AfterSalesWatcher::StartResult start = m_watcher->Start(m_relay);
+    if (!start.ok) {
+        ShowMessage(Q(start.message));
+        return;
+    }
+    m_status->clear();
+    m_startButton->setText(QString::fromUtf8(kBusyCaption));
+    m_startButton->setEnabled(false);
+    m_timer->start(AfterSalesWatcher::kPeriodMs);
+}
+
+void RefundPage::StopWatching()
+{
+    m_timer->stop();
+    m_watcher->Stop();
+    m_startButton->setText(QString::fromUtf8(kIdleCaption));
+    m_startButton->setEnabled(true);
+}
+
+void RefundPage::ClearList()
+{
+    m_list->Clear();
+    m_watcher->Clear();
+}
+
+void RefundPage::Tick()
+{
+    m_watcher->Tick();
+}
+
+void RefundPage::Flush()
+{
+    std::vector<std::vector<QString>> rows;
+    int sounds = 0;
+    std::optional<AfterSalesPassSummary> finished;
+    for (Relay::Event& event : m_relay->Take()) {
+        if (event.row) {
+            std::vector<QString> cells;
+            for (const std::string& cell : event.row->Cells())
+                cells.push_back(Q(cell));
+            cells[0] = QString::number(m_list->RowCount() + static_cast<int>(rows.size()) + 1);
+            rows.push_back(std::move(cells));
+            ++sounds;
+        } else if (event.finished) {
+            finished = event.finished;
+        }
+    }
+    if (!rows.empty())
+        m_list->AppendRows(rows);
+    if (m_soundBox->isChecked())
+        for (int i = 0; i < sounds; ++i)
+            m_sound->Play();
+    if (!finished)
+        return;
+    if (finished->completed) {
+        m_status->clear();
+    } else if (finished->error_answer) {
+        m_timer->stop();
+        m_startButton->setText(QString::fromUtf8(kIdleCaption));
+        m_startButton->setEnabled(true);
+        ShowMessage(Q(finished->message));
+    } else {
+        m_status->setText(Q(finished->message)); // the next pass tries again
+    }
+}
+
+void RefundPage::ShowMessage(const QString& text)
+{
+    if (m_messageSink)
+        m_messageSink(text);
+    else
+        NoticeBox(text, QGuiApplication::applicationDisplayName());
 }
 
 } // namespace shangque

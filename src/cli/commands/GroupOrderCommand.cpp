@@ -1,0 +1,119 @@
+// "group-orders": the group-order watch of the tab "开团提醒". One cycle over the shop's goods by default,
+// every interval with --watch until SIGINT/SIGTERM. The buyers' open orders are asked with the cookie text
+// of --cookies-file when one is given (without it, as a window that is not logged in, they read
+// "请登录拼多多"); renewed cookies are written back.
+#include "CliArgs.h"
+#include "CommandRegistry.h"
+#include "OutputTable.h"
+#include "StopSignals.h"
+#include "jobs/Delay.h"
+#include "monitor/GroupOrderWatcher.h"
+#include "web/PlatformSession.h"
+#include "web/PlatformSessionFile.h"
+
+#include <optional>
+
+namespace {
+
+using namespace shangque;
+
+// Rows are printed as they come; the header goes out with the first row, or at the end of a cycle whose
+// listing was read, so a failed run prints no table.
+class RowPrinter : public GroupOrderSink {
+public:
+    explicit RowPrinter(const CliContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
+    void RowAdded(const GroupOrderRow& row) override { Table().AddRow(row.Cells()); }
+    void GoodsFailed(const std::string& goods_id, const std::string& reason) override
+    {
+        m_ctx.Message("宝贝" + goods_id + "的开团信息获取失败：" + reason);
+    }
+    void CycleFinished(const GroupOrderCycleSummary& summary) override
+    {
+        if (summary.listed)
+            Table();
+    }
+
+private:
+    OutputTable& Table()
+    {
+        if (!m_table)
+            m_table.emplace(m_ctx.out(), m_ctx.format(), GroupOrderWatcher::Captions());
+        return *m_table;
+    }
+
+    const CliContext& m_ctx;
+    std::optional<OutputTable> m_table;
+};
+
+} // namespace
+
+SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
+    "list the open group orders of a shop's goods, with the buyer's open order in the logged-in shop "
+    "(--cookies-file); --watch repeats every --interval minutes (at least 3, default 5) until interrupted",
+    "group-orders --shop ID [--watch [--interval MIN]]")
+{
+    CliArgs parsed;
+    std::string error;
+    if (!parsed.Parse(args, { "--shop", "--interval" }, { "--watch" }, error))
+        return ctx.UsageError(error);
+    if (!parsed.positional().empty())
+        return ctx.UsageError("unexpected argument " + parsed.positional().front());
+    const bool watch = parsed.Has("--watch");
+    if (parsed.Has("--interval") && !watch)
+        return ctx.UsageError("--interval goes with --watch");
+    const GroupOrderStart shop = GroupOrderWatcher::CheckShopId(parsed.Value("--shop"));
+    if (!shop.ok) {
+        ctx.Message(shop.message);
+        return 2;
+    }
+    const GroupOrderStart interval = GroupOrderWatcher::CheckInterval(parsed.Value("--interval", "5"));
+    if (!interval.ok) {
+        ctx.Message(interval.message);
+        return 2;
+    }
+
+    auto session = std::make_shared<PlatformSession>();
+    const std::string cookiesFile = ctx.options().cookies_file;
+    std::string cookies;
+    if (!cookiesFile.empty()) {
+        if (!PlatformSessionFile::Load(cookiesFile, cookies, error)) {
+            ctx.Message(error);
+            return 1;
+        }
+        session->StoreCookieText(cookies);
+    }
+
+    StopSignals signals;
+    const ShopName name = GroupOrderWatcher::FetchShopName(shop.shop_id, signals.token());
+    if (name.ok)
+        ctx.Message("当前店铺：" + name.name);
+    else if (!signals.token().stop_requested())
+        ctx.Message("店铺名称获取失败：" + name.error);
+
+    GroupOrderWatcher watcher(session);
+    RowPrinter printer(ctx);
+    int code = 0;
+    for (;;) {
+        const GroupOrderCycleSummary summary = watcher.RunCycle(shop.shop_id, printer, signals.token());
+        if (signals.token().stop_requested())
+            break;
+        if (!summary.listed) {
+            ctx.Message(summary.error);
+            if (summary.rejected || !watch) {
+                code = 1;
+                break;
+            }
+        } else if (!summary.failed_goods.empty() && !watch) {
+            code = 1; // rows were printed, but some goods could not be asked
+        }
+        if (!watch || !Delay(std::chrono::milliseconds(interval.period_ms), signals.token()))
+            break;
+    }
+    if (!cookiesFile.empty() && session->CookieText() != cookies
+        && !PlatformSessionFile::Save(cookiesFile, session->CookieText(), error))
+        ctx.Message(error);
+    return code;
+}

@@ -1,0 +1,110 @@
+// "refunds": the after-sales watch of the tab "新退款提醒" for the shop of --cookies-file. One pass over
+// every page of the last 30 days by default; --watch passes again every 2 minutes and prints only the new
+// applications, until interrupted (exit 0) or the backend answers with an error (exit 1). Buyers' names and
+// phones go to standard output only.
+#include "CliArgs.h"
+#include "CommandRegistry.h"
+#include "OutputTable.h"
+#include "StopSignals.h"
+#include "jobs/Delay.h"
+#include "monitor/AfterSalesWatcher.h"
+#include "web/PlatformSession.h"
+#include "web/PlatformSessionFile.h"
+
+#include <optional>
+
+namespace {
+
+using namespace shangque;
+
+// The header goes out with the first row or at the end of a pass that read every page, so a failed run
+// prints no table.
+class RefundPrinter : public AfterSalesSink {
+public:
+    explicit RefundPrinter(const CliContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
+    void RowAdded(const RefundRow& row) override { Table().AddRow(row.Cells()); }
+    void PassFinished(const AfterSalesPassSummary& summary) override
+    {
+        if (summary.completed)
+            Table();
+    }
+
+private:
+    OutputTable& Table()
+    {
+        if (!m_table)
+            m_table.emplace(m_ctx.out(), m_ctx.format(), AfterSalesWatcher::Captions());
+        return *m_table;
+    }
+
+    const CliContext& m_ctx;
+    std::optional<OutputTable> m_table;
+};
+
+bool IsDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
+    "list the refund applications of the last 30 days of the shop logged in with --cookies-file; --watch "
+    "checks again every 2 minutes and prints only new applications until interrupted",
+    "refunds [--watch]")
+{
+    CliArgs parsed;
+    std::string error;
+    if (!parsed.Parse(args, {}, { "--watch" }, error))
+        return ctx.UsageError(error);
+    if (!parsed.positional().empty())
+        return ctx.UsageError("unexpected argument " + parsed.positional().front());
+    const std::string cookiesFile = ctx.options().cookies_file;
+    if (cookiesFile.empty())
+        return ctx.UsageError("give --cookies-file FILE of a logged-in shop (see: login)");
+    std::string cookies;
+    if (!PlatformSessionFile::Load(cookiesFile, cookies, error)) {
+        ctx.Message(error);
+        return 1;
+    }
+    auto session = std::make_shared<PlatformSession>();
+    session->StoreCookieText(cookies);
+    StopSignals signals;
+    auto saveCookies = [&] {
+        if (session->CookieText() != cookies) {
+            if (PlatformSessionFile::Save(cookiesFile, session->CookieText(), error))
+                cookies = session->CookieText();
+            else
+                ctx.Message(error);
+        }
+    };
+    if (!session->ReadShop(signals.token()).ok || !IsDigits(session->MallId())) {
+        saveCookies();
+        ctx.Message(AfterSalesWatcher::kNotLoggedInMessage);
+        return 1;
+    }
+
+    AfterSalesWatcher watcher(session);
+    RefundPrinter printer(ctx);
+    const bool watch = parsed.Has("--watch");
+    int code = 0;
+    for (;;) {
+        const AfterSalesPassSummary summary = watcher.Poll(printer, signals.token());
+        saveCookies();
+        if (signals.token().stop_requested())
+            break;
+        if (!summary.completed) {
+            ctx.Message(summary.message);
+            if (summary.error_answer || !watch) {
+                code = 1;
+                break;
+            }
+        }
+        if (!watch || !Delay(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs), signals.token()))
+            break;
+    }
+    return code;
+}

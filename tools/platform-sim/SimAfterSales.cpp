@@ -1,0 +1,122 @@
+#include "SimAfterSales.h"
+
+#include "PlatformSim.h"
+#include "SimMerchant.h"
+#include "SimRoutes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+
+namespace shangque {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kNames[] = { "张三", "李四", "王五", "赵六", "陈七" };
+
+std::string Escaped(const std::string& text)
+{
+    return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string CookieValue(const std::string& header, const std::string& name)
+{
+    std::size_t pos = 0;
+    while (pos < header.size()) {
+        std::size_t end = header.find(';', pos);
+        if (end == std::string::npos)
+            end = header.size();
+        std::string item = header.substr(pos, end - pos);
+        item.erase(0, item.find_first_not_of(' '));
+        if (item.rfind(name + "=", 0) == 0)
+            return item.substr(name.size() + 1);
+        pos = end + 1;
+    }
+    return {};
+}
+
+void Fail(httplib::Response& response, int code, const std::string& message)
+{
+    response.set_content(R"({"success":false,"errorCode":)" + std::to_string(code) + R"(,"errorMsg":)"
+            + Escaped(message) + R"(,"error_msg":")" + message + R"(","result":null})",
+        "application/json;charset=UTF-8");
+}
+
+std::string Record(const std::string& mall, int k, long long anchor)
+{
+    const long long seconds = anchor - 600 - 3000LL * k;
+    const std::string time = k % 2 == 0 ? std::to_string(seconds * 1000) : std::to_string(seconds);
+    std::string record = R"({"id":)" + std::to_string(900000 + k) + R"(,"orderSn":")" + SimAfterSalesOrderSn(mall, k)
+        + R"(","recreatedTime":)" + time + R"(,"refundAmount":)" + std::to_string(1990 + 105 * k) + R"(,"goodsId":)"
+        + std::to_string(300101 + k % 3) + R"(,"userName":)" + Escaped(kNames[k % 5]);
+    if (k != sim_after_sales::kMissingPhoneIndex)
+        record += R"(,"userPhone":"1380013)" + std::to_string(1000 + k) + R"(")";
+    record += R"(,"afterSalesStatus":1,"afterSalesType":2})";
+    return record;
+}
+
+void AnswerList(PlatformSim& sim, long long anchor, const httplib::Request& request, httplib::Response& response)
+{
+    if (!SimMerchant::Of(sim).KnowsSession(
+            CookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie)))
+        return Fail(response, 40001, "会话已过期");
+    const Json body = Json::parse(request.body, nullptr, false);
+    auto number = [&](const char* name) -> long long {
+        return body.is_object() && body.contains(name) && body[name].is_number_integer() ? body[name].get<long long>()
+                                                                                         : -1;
+    };
+    const long long mall = number("mallId"), begin = number("beginTime"), end = number("endTime");
+    const long long offset = number("offset"), size = number("pageSize");
+    if (mall < 0 || begin < 0 || end < begin || offset < 0 || size <= 0 || !body.contains("statusList"))
+        return Fail(response, 1000, "参数错误");
+    const std::string mallId = std::to_string(mall);
+    std::vector<int> inRange;
+    for (int k = 0; k < SimAfterSalesCount(mallId); ++k) {
+        const long long seconds = anchor - 600 - 3000LL * k;
+        if (seconds >= begin && seconds <= end)
+            inRange.push_back(k);
+    }
+    std::string answer = R"({"success":true,"errorCode":1000000,"errorMsg":null,"result":{"total":)"
+        + std::to_string(inRange.size()) + R"(,"list":[)";
+    for (long long i = offset; i < offset + size && i < static_cast<long long>(inRange.size()); ++i) {
+        if (i > offset)
+            answer += ",";
+        answer += Record(mallId, inRange[static_cast<std::size_t>(i)], anchor);
+    }
+    answer += "]}}";
+    response.set_header("Set-Cookie", "msfe-pc-cookie-captcha-token=sim-renewed; path=/");
+    response.set_content(answer, "application/json;charset=UTF-8");
+}
+
+} // namespace
+
+int SimAfterSalesCount(const std::string& mall_id)
+{
+    if (mall_id == sim_after_sales::kMallId)
+        return sim_after_sales::kMallRecords;
+    if (mall_id == sim_after_sales::kMall49)
+        return 49;
+    if (mall_id == sim_after_sales::kMall50)
+        return 50;
+    return 3;
+}
+
+std::string SimAfterSalesOrderSn(const std::string& mall_id, int k)
+{
+    std::string number = std::to_string(k);
+    while (number.size() < 6)
+        number = "0" + number;
+    return "201212-" + mall_id + number;
+}
+
+void RegisterAfterSalesRoutes(PlatformSim& sim)
+{
+    const long long anchor = static_cast<long long>(std::time(nullptr));
+    sim.Post("/mercury/afterSales/list", [&sim, anchor](const httplib::Request& request, httplib::Response& response) {
+        AnswerList(sim, anchor, request, response);
+    });
+}
+
+} // namespace shangque
