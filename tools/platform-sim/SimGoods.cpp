@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace shangque {
@@ -50,18 +53,34 @@ void AnswerSummary(const httplib::Request& request, httplib::Response& response)
     const std::string picture = BaseOf(request) + "/img/goods/" + item.goods_id + ".jpg";
     Json answer;
     answer["goods_id"] = std::stoll(item.goods_id);
-    answer["goods_sn"] = "1" + item.goods_id;
+    answer["goods_sn"] = item.goods_sn;
     answer["goods_name"] = item.name;
     answer["thumb_url"] = picture;
     answer["hd_thumb_url"] = picture;
-    answer["sales"] = item.sales;
+    if (item.has_sales)
+        answer["sales"] = item.sales;
     answer["min_group_price"] = item.min_group_price;
     answer["max_group_price"] = item.min_group_price + 200;
     answer["min_normal_price"] = item.min_group_price + 300;
     answer["mall_id"] = 1000000 + std::stoll(item.goods_id) % 9000;
     answer["is_onsale"] = 1;
     answer["server_time"] = 1765000000;
-    response.set_content(Dump(answer), "application/json;charset=UTF-8");
+    // The platform escapes the slashes of its addresses ("http:\/\/..."): readers must unescape them.
+    std::string text = Dump(answer);
+    const std::string key = R"("hd_thumb_url":")";
+    const std::size_t begin = text.find(key);
+    if (begin != std::string::npos) {
+        const std::size_t from = begin + key.size();
+        const std::size_t end = text.find('"', from);
+        std::string escaped;
+        for (char c : text.substr(from, end - from)) {
+            if (c == '/')
+                escaped += '\\';
+            escaped += c;
+        }
+        text.replace(from, end - from, escaped);
+    }
+    response.set_content(text, "application/json;charset=UTF-8");
 }
 
 void AnswerGoodsPage(const httplib::Request& request, httplib::Response& response)
@@ -126,6 +145,19 @@ void AnswerTitleWords(PlatformSim& sim, const httplib::Request& request, httplib
     response.set_content(Dump(answer), "application/json;charset=UTF-8");
 }
 
+// YYMMDD of the local date `daysAgo` days before today.
+std::string LocalDateSn(int daysAgo)
+{
+    const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(daysAgo) * 86400;
+    std::tm local {};
+    localtime_r(&then, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+std::atomic<long long> g_growingSales { 497 };
+
 } // namespace
 
 SimGoodsItem SimGoodsItemOf(const std::string& goods_id)
@@ -145,6 +177,27 @@ SimGoodsItem SimGoodsItemOf(const std::string& goods_id)
         item.name = "款式" + std::to_string(number % 100000) + " 新款热卖";
         item.sales = static_cast<long long>(number % 5000);
         item.min_group_price = 990 + static_cast<long long>(number % 1000);
+    }
+    const unsigned long long number = IsDigits(goods_id) ? std::stoull(goods_id.substr(0, 18)) : 0;
+    char sn[72];
+    std::snprintf(sn, sizeof sn, "%02llu%02llu%02llu", 19 + number % 6, 1 + number / 7 % 12, 1 + number / 11 % 28);
+    item.goods_sn = sn + goods_id;
+    if (goods_id == sim_goods::kCreatedTodayId) {
+        item.sales = 7;
+        item.goods_sn = LocalDateSn(0) + "0101";
+    } else if (goods_id == sim_goods::kOldGoodsId) {
+        item.sales = 1000;
+        item.goods_sn = "1712110" + goods_id;
+    } else if (goods_id == sim_goods::kTenDaysId) {
+        item.sales = 25;
+        item.goods_sn = LocalDateSn(10) + "0103";
+    } else if (goods_id == sim_goods::kNoSalesId) {
+        item.has_sales = false;
+    } else if (goods_id == sim_goods::kShortSnId) {
+        item.goods_sn = "12345";
+    } else if (goods_id == sim_goods::kGrowingId) {
+        item.sales = g_growingSales.fetch_add(3) + 3;
+        item.min_group_price = 1990;
     }
     return item;
 }

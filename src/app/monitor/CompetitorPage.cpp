@@ -1,12 +1,441 @@
 #include "monitor/CompetitorPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/NoticeBox.h"
+#include "frame/ShellOpen.h"
+#include "frame/UiEventQueue.h"
+#include "monitor/CompetitorMonitor.h"
+#include "monitor/SalesRecordWindow.h"
+#include "monitor/ShopGoodsWindow.h"
+#include "ranking/PictureLoader.h"
+#include "web/Hosts.h"
+#include "widgets/ImageGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <variant>
 
 namespace shangque {
 
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+const QColor kMarkedColor(255, 0, 0);
+const QColor kRecordColor(0, 0, 255);
+constexpr int kPictureSize = 58;
+
+} // namespace
+
+// Rows of a look-up, from its worker to the page.
+class CompetitorPage::LookupRelay : public CompetitorLookupSink {
+public:
+    struct Finished { };
+    using Event = std::variant<CompetitorRow, Finished>;
+
+    explicit LookupRelay(CompetitorPage* page)
+        : m_queue(page, [page] { page->FlushLookup(); })
+    {
+    }
+    void RowLookedUp(CompetitorRow row) override { m_queue.Post(std::move(row)); }
+    void LookupFinished() override { m_queue.Post(Finished {}); }
+    std::vector<Event> Take() { return m_queue.Take(); }
+
+private:
+    UiEventQueue<Event> m_queue;
+};
+
+// Samples and messages of the refreshes, from their worker to the page.
+class CompetitorPage::RefreshRelay : public CompetitorRefreshSink {
+public:
+    using Event = std::variant<CompetitorSampleEvent, std::string>;
+
+    explicit RefreshRelay(CompetitorPage* page)
+        : m_queue(page, [page] { page->FlushRefresh(); })
+    {
+    }
+    void SampleStored(const CompetitorSampleEvent& sample) override { m_queue.Post(sample); }
+    void Message(const std::string& text) override { m_queue.Post(text); }
+    std::vector<Event> Take() { return m_queue.Take(); }
+
+private:
+    UiEventQueue<Event> m_queue;
+};
+
 CompetitorPage::CompetitorPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context)
+    : QWidget(parent)
+    , m_context(context)
+    , m_monitor(std::make_unique<CompetitorMonitor>())
 {
+    m_lookupRelay = std::make_shared<LookupRelay>(this);
+    m_refreshRelay = std::make_shared<RefreshRelay>(this);
+    m_pictures = new PictureLoader(3, this);
+    BuildControls();
+    const MonitorOutcome ensured = m_monitor->EnsureDatabase();
+    if (!ensured.ok)
+        QTimer::singleShot(0, this, [this, message = ensured.message] { ShowMessage(Q(message)); });
+    m_clockTimer->start();
+}
+
+CompetitorPage::~CompetitorPage()
+{
+    m_monitor.reset(); // stops the workers and waits for them; their late events find no page
+}
+
+void CompetitorPage::BuildControls()
+{
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    };
+    m_goodsIds = named(new QPlainTextEdit(this), "编辑框2对手监控2宝贝id");
+    auto* paste = named(new QPushButton(QStringLiteral("粘贴"), this), "按钮2对手监控2粘贴");
+    m_queryButton = named(new QPushButton(QStringLiteral("查询"), this), "按钮2对手监控2查询");
+    auto* shopGoods = named(new QPushButton(QStringLiteral("按店铺取id"), this), "按钮2对手监控2按店铺取id");
+    m_monitorAllButton = named(new QPushButton(QStringLiteral("全部监控"), this), "按钮2对手监控2全部监控");
+    m_historyButton = named(new QPushButton(QStringLiteral("监控历史"), this), "按钮2对手监控2监控历史");
+    m_interval = named(new QLineEdit(QString::number(CompetitorMonitor::kDefaultIntervalMinutes), this),
+        "编辑框2对手监控2监控间隔");
+    m_interval->setMaximumWidth(50);
+
+    m_grid = named(new ImageGrid(this), "高级表格2对手监控2宝贝");
+    QStringList captions;
+    for (const std::string& caption : CompetitorRow::Captions())
+        captions << Q(caption);
+    m_grid->SetColumns(captions, { 30, 60, 70, 60, 60, 80, 60, 50, 60, 60, 78 });
+    m_grid->SetRowHeight(60);
+    m_grid->horizontalHeader()->setFixedHeight(30);
+
+    auto* left = new QVBoxLayout;
+    auto* idRow = new QHBoxLayout;
+    idRow->addWidget(new QLabel(QStringLiteral("宝贝id:(一行一个)"), this));
+    idRow->addStretch();
+    idRow->addWidget(paste);
+    left->addLayout(idRow);
+    left->addWidget(m_goodsIds, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_queryButton);
+    buttons->addWidget(shopGoods);
+    left->addLayout(buttons);
+    auto* monitorButtons = new QHBoxLayout;
+    monitorButtons->addWidget(m_monitorAllButton);
+    monitorButtons->addWidget(m_historyButton);
+    left->addLayout(monitorButtons);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(m_interval);
+    intervalRow->addWidget(new QLabel(QStringLiteral("分钟监控一次销量"), this));
+    intervalRow->addStretch();
+    left->addLayout(intervalRow);
+    for (const char* text : { "提示：监控功能需挂机，间隔时间最好不要小于30分钟",
+             "提示：要监控的宝贝务必要点一下是否监控 空白 那里会打“√”",
+             "1.日均销量越高或监控数据好，可以说明该连接越优秀，选款可以作为参考。\n\n"
+             "2.单击右键有更多功能，同时监控数量不超过50个，避免拼多多封ip，数据异常。" }) {
+        auto* hint = new QLabel(QString::fromUtf8(text), this);
+        hint->setWordWrap(true);
+        left->addWidget(hint);
+    }
+    auto* leftPanel = new QWidget(this);
+    leftPanel->setLayout(left);
+    leftPanel->setFixedWidth(230);
+    auto* page = new QHBoxLayout(this);
+    page->addWidget(leftPanel);
+    page->addWidget(m_grid, 1);
+
+    m_refreshTimer = new QTimer(this);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { m_monitor->OnRefreshTick(m_refreshRelay); });
+    connect(m_clockTimer, &QTimer::timeout, this, [this] { m_monitor->OnClockTick(m_refreshRelay); });
+    // Typing in the box sets the period at once (restoring the saved text at start does not start the timer).
+    connect(m_interval, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_monitor->SetIntervalText(text.toStdString());
+        SyncRefreshTimer();
+    });
+
+    connect(paste, &QPushButton::clicked, this, &CompetitorPage::PasteGoodsIds);
+    connect(m_queryButton, &QPushButton::clicked, this, &CompetitorPage::Query);
+    connect(shopGoods, &QPushButton::clicked, this, &CompetitorPage::OpenShopGoodsWindow);
+    connect(m_monitorAllButton, &QPushButton::clicked, this, &CompetitorPage::MonitorAll);
+    connect(m_historyButton, &QPushButton::clicked, this, &CompetitorPage::LoadHistory);
+    connect(m_grid, &QTableView::clicked, this,
+        [this](const QModelIndex& index) { CellClicked(index.row(), index.column()); });
+
+    m_menu = m_grid->contextMenu();
+    m_menu->addAction(QStringLiteral("复制id"), this, &CompetitorPage::CopyGoodsId);
+    m_menu->addAction(QStringLiteral("打开连接"), this, &CompetitorPage::OpenGoodsPage);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("删除当前行"), this, &CompetitorPage::DeleteRow);
+    m_menu->addAction(QStringLiteral("删除监控记录"), this, &CompetitorPage::DeleteRecords);
+    m_menu->addAction(QStringLiteral("清空"), this, &CompetitorPage::ClearGrid);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("复制全部"), this, &CompetitorPage::CopyAll);
+}
+
+// ---- look-ups --------------------------------------------------------------------------------------------
+
+void CompetitorPage::Query()
+{
+    const CompetitorQuery query = CompetitorMonitor::PrepareQuery(m_goodsIds->toPlainText().toStdString());
+    m_goodsIds->setPlainText(Q(query.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (!query.message.empty()) {
+        ShowMessage(Q(query.message));
+        return;
+    }
+    m_monitor->ArmRefreshTimer(m_interval->text().toStdString());
+    SyncRefreshTimer();
+    StartLookup(query.ids);
+}
+
+void CompetitorPage::LoadHistory()
+{
+    m_monitor->ArmRefreshTimer(m_interval->text().toStdString());
+    SyncRefreshTimer();
+    StartLookup(m_monitor->HistoryIds());
+}
+
+void CompetitorPage::StartLookup(std::vector<std::string> ids)
+{
+    if (ids.empty() || !m_monitor->StartLookup(std::move(ids), m_lookupRelay))
+        return;
+    m_queryButton->setEnabled(false);
+    m_historyButton->setEnabled(false);
+}
+
+void CompetitorPage::FlushLookup()
+{
+    for (LookupRelay::Event& event : m_lookupRelay->Take()) {
+        if (auto* row = std::get_if<CompetitorRow>(&event)) {
+            m_monitor->AddGoodsRow(*row);
+            AppendRow(m_monitor->Rows().back());
+        } else {
+            m_queryButton->setEnabled(true);
+            m_historyButton->setEnabled(true);
+        }
+    }
+}
+
+void CompetitorPage::AppendRow(const CompetitorRow& row)
+{
+    std::vector<QString> texts;
+    for (const std::string& cell : row.Cells(m_grid->RowCount() + 1))
+        texts.push_back(Q(cell));
+    texts[CompetitorRow::kPicture].clear();
+    const int index = m_grid->AppendRows({ texts });
+    const std::uint64_t key = ++m_nextKey;
+    m_rowKeys.push_back(key);
+    m_grid->SetText(index, CompetitorRow::kRecords, texts[CompetitorRow::kRecords], kRecordColor);
+    ShowMarked(index);
+    if (!row.picture_url.empty())
+        m_pictures->Load(Q(row.picture_url), [this, key](const QPixmap& picture) {
+            const int at = RowOfKey(key);
+            if (at >= 0) // the whole picture, fitted into its cell
+                m_grid->SetPicture(at, CompetitorRow::kPicture,
+                    picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        });
+}
+
+int CompetitorPage::RowOfKey(std::uint64_t key) const
+{
+    const auto found = std::find(m_rowKeys.begin(), m_rowKeys.end(), key);
+    return found == m_rowKeys.end() ? -1 : static_cast<int>(found - m_rowKeys.begin());
+}
+
+void CompetitorPage::ShowMarked(int row)
+{
+    if (row < 0 || row >= m_monitor->RowCount())
+        return;
+    m_grid->SetText(row, CompetitorRow::kMarked,
+        m_monitor->Rows()[row].marked ? QString::fromUtf8(CompetitorMonitor::kMarkedText) : QString(), kMarkedColor);
+}
+
+void CompetitorPage::Renumber()
+{
+    for (int row = 0; row < m_grid->RowCount(); ++row)
+        m_grid->SetText(row, CompetitorRow::kNumber, QString::number(row + 1));
+}
+
+// ---- marking and sampling ----------------------------------------------------------------------------------
+
+void CompetitorPage::CellClicked(int row, int column)
+{
+    if (row < 0 || row >= m_monitor->RowCount() || m_monitor->Rows()[row].goods_id.empty())
+        return;
+    if (column == CompetitorRow::kMarked) {
+        const MonitorOutcome outcome = m_monitor->ToggleMonitor(row);
+        ShowMarked(row);
+        if (outcome.start_refresh)
+            StartRefresh();
+        if (!outcome.message.empty())
+            ShowMessage(Q(outcome.message));
+    } else if (column == CompetitorRow::kRecords && m_monitor->OpenRecords(row)) {
+        m_monitor->EnsureDatabase();
+        const QString goodsId = Q(m_monitor->CurrentRecordGoods());
+        if (m_recordOpener)
+            m_recordOpener(goodsId);
+        else
+            SalesRecordWindow::Open(goodsId, window());
+    }
+}
+
+void CompetitorPage::MonitorAll()
+{
+    const MonitorOutcome outcome = m_monitor->MonitorAll();
+    for (int row = 0; row < m_monitor->RowCount(); ++row)
+        ShowMarked(row);
+    if (outcome.start_refresh)
+        StartRefresh();
+    if (!outcome.message.empty())
+        ShowMessage(Q(outcome.message));
+}
+
+void CompetitorPage::StartRefresh()
+{
+    m_monitor->StartRefresh(m_refreshRelay); // ignored while one runs
+}
+
+void CompetitorPage::FlushRefresh()
+{
+    for (RefreshRelay::Event& event : m_refreshRelay->Take()) {
+        if (auto* sample = std::get_if<CompetitorSampleEvent>(&event)) {
+            if (m_sampleObserver)
+                m_sampleObserver(*sample);
+        } else {
+            ShowMessage(Q(std::get<std::string>(event)));
+        }
+    }
+}
+
+void CompetitorPage::SyncRefreshTimer()
+{
+    const std::int64_t period = m_monitor->RefreshPeriodMs();
+    if (period <= 0) {
+        m_refreshTimer->stop();
+        return;
+    }
+    if (!m_refreshTimer->isActive() || m_refreshTimer->interval() != period)
+        m_refreshTimer->start(static_cast<int>(period));
+}
+
+// ---- the grid menu -----------------------------------------------------------------------------------------
+
+int CompetitorPage::SelectedRow(const char* message)
+{
+    const int row = m_grid->CurrentRow();
+    if (row < 0 || row >= m_monitor->RowCount()) {
+        ShowMessage(QString::fromUtf8(message));
+        return -1;
+    }
+    return row;
+}
+
+void CompetitorPage::CopyGoodsId()
+{
+    const int row = SelectedRow(CompetitorMonitor::kNoSelectionMessage);
+    if (row >= 0)
+        QApplication::clipboard()->setText(Q(m_monitor->Rows()[row].goods_id));
+}
+
+void CompetitorPage::OpenGoodsPage()
+{
+    const int row = SelectedRow(CompetitorMonitor::kNoSelectionMessage);
+    if (row >= 0 && m_monitor->Rows()[row].HasValidId())
+        OpenInShell(Q(Hosts::Get("mobile_web") + "/goods.html?goods_id=" + m_monitor->Rows()[row].goods_id));
+}
+
+void CompetitorPage::RemoveGridRow(int row)
+{
+    m_grid->RemoveRow(row);
+    m_rowKeys.erase(m_rowKeys.begin() + row);
+    Renumber();
+}
+
+void CompetitorPage::DeleteRow()
+{
+    const int row = SelectedRow(CompetitorMonitor::kNoSelectionMessage);
+    if (row < 0)
+        return;
+    if (m_monitor->DeleteRow(row).ok)
+        RemoveGridRow(row);
+}
+
+void CompetitorPage::DeleteRecords()
+{
+    const int row = SelectedRow(CompetitorMonitor::kNoRecordSelectionMessage);
+    if (row < 0)
+        return;
+    const std::uint64_t key = m_rowKeys[row];
+    auto agreed = [this, key] {
+        const int at = RowOfKey(key); // the row may have moved while the question was open
+        if (at < 0)
+            return;
+        const MonitorOutcome outcome = m_monitor->DeleteRecords(at);
+        if (!outcome.ok) {
+            ShowMessage(Q(outcome.message));
+            return;
+        }
+        RemoveGridRow(at);
+    };
+    const QString question = QString::fromUtf8(CompetitorMonitor::kDeleteQuestion);
+    if (m_confirm) {
+        m_confirm(question, agreed);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
+        QMessageBox::Ok | QMessageBox::Cancel, window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [box, agreed](QAbstractButton* button) {
+        if (box->standardButton(button) == QMessageBox::Ok)
+            agreed();
+    });
+    box->open();
+}
+
+void CompetitorPage::ClearGrid()
+{
+    m_pictures->CancelAll();
+    m_monitor->ClearGrid();
+    m_grid->Clear();
+    m_rowKeys.clear();
+    SyncRefreshTimer();
+}
+
+void CompetitorPage::CopyAll()
+{
+    m_grid->CopyGridToClipboard(true);
+    ShowMessage(QStringLiteral("已复制好，请粘贴到Excel表格中"));
+}
+
+void CompetitorPage::PasteGoodsIds()
+{
+    m_goodsIds->setPlainText(m_goodsIds->toPlainText() + QStringLiteral("\n") + QApplication::clipboard()->text());
+}
+
+void CompetitorPage::OpenShopGoodsWindow()
+{
+    ShopGoodsWindow::Open(m_context, window());
+}
+
+void CompetitorPage::ShowMessage(const QString& text)
+{
+    if (m_messageSink)
+        m_messageSink(text);
+    else
+        NoticeBox(text, QGuiApplication::applicationDisplayName());
 }
 
 } // namespace shangque

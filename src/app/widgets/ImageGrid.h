@@ -39,6 +39,7 @@ public:
     bool SetPicture(int row, int column, const QPixmap& picture) { return m_model->SetPicture(row, column, picture); }
     QString TextAt(int row, int column) const { return m_model->TextAt(row, column); }
     int RowCount() const { return m_model->rowCount(); }
+    bool RemoveRow(int row) { return m_model->RemoveRow(row); }
     void Clear() { m_model->Clear(); }
 
     int CurrentRow() const;

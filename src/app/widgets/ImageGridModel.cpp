@@ -79,6 +79,16 @@ bool ImageGridModel::SetPicture(int row, int column, const QPixmap& picture)
     return true;
 }
 
+bool ImageGridModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return false;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
 void ImageGridModel::Clear()
 {
     beginResetModel();

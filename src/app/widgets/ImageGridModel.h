@@ -32,6 +32,8 @@ public:
     const Cell* CellAt(int row, int column) const;
     // The cell's text; "" for a picture cell or a missing cell.
     QString TextAt(int row, int column) const;
+    // Removes one row; the rows below move up.
+    bool RemoveRow(int row);
     void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,0 +1,153 @@
+#include "monitor/CompetitorGoods.h"
+
+#include "util/Encoding.h"
+#include "util/Money.h"
+#include "util/Text.h"
+#include "web/Hosts.h"
+#include "web/HttpClient.h"
+
+#include <algorithm>
+
+namespace shangque {
+
+namespace {
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+std::optional<std::int64_t> CompetitorGoods::SalesNumber() const
+{
+    const std::string_view text = Trimmed(sales);
+    if (!AllDigits(text))
+        return std::nullopt;
+    return ParseWholeUnits(text);
+}
+
+std::string CompetitorGoods::PriceYuan() const
+{
+    const std::string_view text = Trimmed(min_group_price);
+    if (!AllDigits(text))
+        return {};
+    const auto cents = ParseWholeUnits(text);
+    return cents ? FormatDecimalUnits(*cents, kHundredths) : std::string();
+}
+
+bool IsCompetitorGoodsId(std::string_view text) { return AllDigits(text); }
+
+bool CompetitorRow::HasValidId() const { return AllDigits(goods_id); }
+
+std::vector<std::string> CompetitorRow::Cells(int number) const
+{
+    const bool valid = HasValidId();
+    return { std::to_string(number), picture_url, goods_id, sales, daily_sales, created, days, price,
+        marked ? "√" : "", valid ? "查看记录" : "", query_time };
+}
+
+const std::vector<std::string>& CompetitorRow::Captions()
+{
+    static const std::vector<std::string> captions = { "序号", "主图", "宝贝id", "总销量", "日均销量", "创建日期",
+        "发布天数", "价格", "是否监控", "监控记录", "查询时间" };
+    return captions;
+}
+
+CompetitorGoods ReadCompetitorGoods(std::string_view text)
+{
+    CompetitorGoods goods;
+    goods.answered = true;
+    goods.goods_sn = TextBetween(text, R"("goods_sn":")", ",");
+    std::string picture = TextBetween(text, R"("hd_thumb_url":")", "\"");
+    picture.erase(std::remove(picture.begin(), picture.end(), '\\'), picture.end());
+    goods.picture_url = std::move(picture);
+    goods.sales = TextBetween(text, R"("sales":)", ",");
+    goods.min_group_price = TextBetween(text, R"("min_group_price":)", ",");
+    return goods;
+}
+
+CompetitorGoods FetchCompetitorGoods(const std::string& goods_id, std::stop_token stop)
+{
+    const std::string host = Hosts::Get("public_api");
+    if (!AllDigits(goods_id) || host.empty())
+        return {};
+    HttpRequest request;
+    request.url = host + "/v3/goods/" + goods_id;
+    request.stop = stop;
+    const std::string body = HttpClient::FetchEx(request);
+    if (request.error.failed() || request.status >= 400 || request.status == 0)
+        return {};
+    return ReadCompetitorGoods(Utf8BytesToText(body));
+}
+
+std::optional<DateTime> GoodsSnDate(std::string_view goods_sn)
+{
+    if (goods_sn.size() < 6 || !AllDigits(goods_sn.substr(0, 6)))
+        return std::nullopt;
+    auto two = [&](std::size_t at) { return (goods_sn[at] - '0') * 10 + (goods_sn[at + 1] - '0'); };
+    DateTime date;
+    date.year = 2000 + two(0);
+    date.month = two(2);
+    date.day = two(4);
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DaysInMonth(date.year, date.month))
+        return std::nullopt;
+    return date;
+}
+
+long long DaysBetween(const DateTime& from, const DateTime& to)
+{
+    return DaysFromCivil(to.year, static_cast<unsigned>(to.month), static_cast<unsigned>(to.day))
+        - DaysFromCivil(from.year, static_cast<unsigned>(from.month), static_cast<unsigned>(from.day));
+}
+
+CompetitorRow MakeCompetitorRow(const std::string& goods_id, const CompetitorGoods& goods, const DateTime& now)
+{
+    CompetitorRow row;
+    row.goods_id = goods_id;
+    if (!row.HasValidId())
+        return row; // a line that is no goods id: a row with empty fields, never requested
+    row.query_time = FormatDateTime(now);
+    if (!goods.answered)
+        return row;
+    row.looked_up = true;
+    row.picture_url = goods.picture_url;
+    row.sales = goods.sales;
+    row.price = goods.PriceYuan();
+    if (const auto created = GoodsSnDate(goods.goods_sn)) {
+        row.created = ZeroPad(created->year, 4) + "-" + ZeroPad(created->month, 2) + "-" + ZeroPad(created->day, 2);
+        const long long days = std::max(0LL, DaysBetween(*created, now));
+        row.days = std::to_string(days);
+        if (const auto sales = goods.SalesNumber())
+            row.daily_sales = std::to_string(*sales / std::max(days, 1LL));
+    }
+    return row;
+}
+
+} // namespace shangque
