@@ -90,7 +90,11 @@ struct BigHistory {
         db.Begin();
         for (int i = 0; i < 100000; ++i) {
             const int day = 1 + i / 1000;
-            const std::string time = "2026-" + std::string(day <= 31 ? "01" : day <= 59 ? "02" : day <= 90 ? "03" : "04")
+            const std::string time = "2026-"
+                + std::string(day <= 31 ? "01"
+                        : day <= 59     ? "02"
+                        : day <= 90     ? "03"
+                                        : "04")
                 + "-" + std::to_string(10 + (day - 1) % 28 % 18) + " " + std::to_string(10 + i % 14) + ":00:00";
             db.Execute("INSERT INTO jiankongjilu VALUES (?,?,?,?)",
                 { time, std::to_string(1000 + i * 3), i % 100 == 0 ? "7" : "22", i % 2 ? "9.9" : "10.5" });

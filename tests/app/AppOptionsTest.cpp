@@ -38,6 +38,9 @@ TEST(AppOptions, ReadsTheCommandLineOrSaysWhatIsWrong)
     EXPECT_EQ(options.dataDir, QStringLiteral("/tmp/x"));
     ASSERT_EQ(options.hosts.size(), 1u);
     EXPECT_EQ(options.hosts[0].second, QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_FALSE(options.startupTime);
+    ASSERT_TRUE(AppOptions::Parse({"shangque", "--startup-time"}, options, error));
+    EXPECT_TRUE(options.startupTime);
 }
 
 } // namespace shangque::test

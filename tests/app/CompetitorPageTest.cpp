@@ -3,11 +3,11 @@
 
 #include "SimGoods.h"
 #include "SimShop.h"
-#include "monitor/ShopGoodsWindow.h"
 #include "monitor/CompetitorMonitor.h"
 #include "monitor/CompetitorPage.h"
 #include "monitor/SalesRecordWindow.h"
 #include "monitor/SalesSampleStore.h"
+#include "monitor/ShopGoodsWindow.h"
 #include "widgets/ReportList.h"
 
 #include <QLineEdit>
@@ -39,7 +39,8 @@ protected:
     {
         m_page->goodsIdBox()->setPlainText(ids);
         m_page->queryButton()->click();
-        ASSERT_TRUE(WaitUntil([&] { return m_page->grid()->RowCount() == rows && m_page->queryButton()->isEnabled(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return m_page->grid()->RowCount() == rows && m_page->queryButton()->isEnabled(); }));
     }
 
     std::vector<SalesSample> Stored(const std::string& goods_id)
@@ -153,8 +154,8 @@ TEST_F(CompetitorPageTest, RecordWindowShowsItsThreePages)
     EXPECT_EQ(m_page->monitor().CurrentRecordGoods(), "880102");
 
     QStringList messages;
-    EXPECT_EQ(SalesRecordWindow::Open(QStringLiteral("880103"), nullptr,
-                  [&](const QString& text) { messages << text; }),
+    EXPECT_EQ(
+        SalesRecordWindow::Open(QStringLiteral("880103"), nullptr, [&](const QString& text) { messages << text; }),
         nullptr);
     EXPECT_EQ(messages, QStringList { QStringLiteral("无记录或请重试") });
 

@@ -5,8 +5,8 @@
 #include "monitor/SalesSampleStore.h"
 
 #include <chrono>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <thread>
 
@@ -44,7 +44,11 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), 2u);
 
-    s_sim->SetFault("/v3/goods/", [] { SimFault fault; fault.kind = SimFaultKind::Http500; return fault; }());
+    s_sim->SetFault("/v3/goods/", [] {
+        SimFault fault;
+        fault.kind = SimFaultKind::Http500;
+        return fault;
+    }());
     run = Run({ "competitor", "880103" });
     s_sim->ClearFaults();
     EXPECT_EQ(run.code, 1);

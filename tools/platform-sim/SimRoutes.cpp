@@ -16,6 +16,11 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterShopRoutes(sim);
     RegisterGroupOrderRoutes(sim);
     RegisterAfterSalesRoutes(sim);
+    RegisterHotWordRoutes(sim);
+    RegisterPlanTableRoutes(sim);
+    RegisterOrderRoutes(sim);
+    RegisterParcelRoutes(sim);
+    RegisterShopDataRoutes(sim);
     RegisterRobotRoutes(sim);
 }
 

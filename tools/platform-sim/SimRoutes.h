@@ -40,6 +40,21 @@ void RegisterGroupOrderRoutes(PlatformSim& sim);
 // The merchant backend's after-sales list (SimAfterSales.cpp).
 void RegisterAfterSalesRoutes(PlatformSim& sim);
 
+// The shop's category levels and the hot words of a category (SimHotWords.cpp).
+void RegisterHotWordRoutes(PlatformSim& sim);
+
+// Promotion plans with today's figures and their limit edits (SimPlanTables.cpp).
+void RegisterPlanTableRoutes(PlatformSim& sim);
+
+// Pending orders and order details of the merchant backend (SimOrders.cpp).
+void RegisterOrderRoutes(PlatformSim& sim);
+
+// The outside parcel-query service: tracking queries, its captcha token, picture and check (SimParcel.cpp).
+void RegisterParcelRoutes(PlatformSim& sim);
+
+// The shop's daily goods traffic (SimShopData.cpp).
+void RegisterShopDataRoutes(PlatformSim& sim);
+
 // Group robots (钉钉, 企业微信) and a webhook receiver for the alert channels (SimRobots.cpp).
 void RegisterRobotRoutes(PlatformSim& sim);
 

@@ -1,11 +1,68 @@
 #include "backend/OrderPage.h"
 
+#include "backend/PendingOrders.h"
 #include "frame/AppContext.h"
+#include "frame/LoginLabels.h"
+#include "frame/NoticeBox.h"
+#include "frame/ShellOpen.h"
+#include "frame/UiEventQueue.h"
 #include "web/LoginStrip.h"
+#include "widgets/ReportList.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace shangque {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The list's columns: the tick column, then the row's cells.
+constexpr int kCellOffset = 1;
+
+} // namespace
+
+// Carries one fetch's events from its worker to the page in batches, tagged with the fetch's generation.
+class OrderPage::Relay : public PendingOrdersSink {
+public:
+    using Event = std::function<void(OrderPage*)>;
+
+    explicit Relay(OrderPage* page)
+        : m_queue(page, [page, this] { page->Flush(this); })
+    {
+    }
+    std::uint64_t generation = 0; // UI thread: set once the job has started
+    void ListCleared() override { Post([](OrderPage* page) { page->m_list->Clear(); }); }
+    void RowAdded(const PendingOrderRow& row) override
+    {
+        std::vector<QString> cells { QString() };
+        for (const std::string& cell : row.Cells())
+            cells.push_back(Q(cell));
+        Post([cells = std::move(cells)](OrderPage* page) { page->m_list->AppendRow(cells); });
+    }
+    void Message(const std::string& text) override
+    {
+        Post([text = Q(text)](OrderPage* page) { page->ShowMessage(text); });
+    }
+    void Finished(const PendingOrdersSummary& summary) override
+    {
+        Post([completed = summary.completed](OrderPage* page) {
+            if (completed)
+                page->SelectAll(true);
+            page->m_fetchButton->setEnabled(true);
+        });
+    }
+    std::vector<Event> Take() { return m_queue.Take(); }
+
+private:
+    void Post(Event event) { m_queue.Post(std::move(event)); }
+    UiEventQueue<Event> m_queue;
+};
 
 OrderPage::OrderPage(AppContext& context, QWidget* parent)
     : QWidget(parent),
@@ -13,9 +70,108 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
       m_loginStrip(new LoginStrip(context, QStringLiteral("透明标签登录状态"), QStringLiteral("按钮4登录拼多多"),
                                   QStringLiteral("0.登录拼多多"), this))
 {
+    m_fetchButton = new QPushButton(QStringLiteral("获取订单"), this);
+    m_fetchButton->setObjectName(QStringLiteral("按钮5获取订单"));
+    m_selectAll = new QCheckBox(QStringLiteral("全选"), this);
+    m_selectAll->setObjectName(QStringLiteral("选择框2订单管理2全选"));
+
+    m_list = new ReportList(this);
+    m_list->setObjectName(QStringLiteral("超级列表框2订单管理"));
+    QStringList captions { QStringLiteral("勾选") };
+    for (const std::string& caption : PendingOrderRow::Captions())
+        captions << Q(caption);
+    m_list->SetColumns(captions, { 40, 45, 140, 100, 45, 170, 70, 150, 360, 140, 60 });
+    m_list->SetCheckable(true);
+
+    m_list->AddCopyAction(QStringLiteral("复制订单编号"), kCellOffset + PendingOrderRow::kOrderSnColumn);
+    m_list->AddCopyAction(QStringLiteral("复制地址"), kCellOffset + PendingOrderRow::kReceiverColumn);
+    m_list->AddCopyAction(QStringLiteral("复制id"), kCellOffset + PendingOrderRow::kGoodsIdColumn);
+    connect(m_list->AddAction(QStringLiteral("打开连接")), &QAction::triggered, this, [this] {
+        const QString id = CurrentCell(kCellOffset + PendingOrderRow::kGoodsIdColumn);
+        if (!id.isEmpty())
+            OpenInShell(Q(PendingOrders::GoodsPageUrl(id.toStdString())));
+    });
+    m_list->AddExportAction();
+    connect(m_list->AddAction(QStringLiteral("清空")), &QAction::triggered, m_list, &ReportList::Clear);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_loginStrip);
+    top->addWidget(m_fetchButton);
+    top->addWidget(m_selectAll);
+    top->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_loginStrip);
-    layout->addStretch(1);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+
+    connect(m_fetchButton, &QPushButton::clicked, this, &OrderPage::FetchPendingOrders);
+    connect(m_selectAll, &QCheckBox::clicked, this, &OrderPage::SelectAll);
+    // The worker asks before every list page whether the page still counts as logged in.
+    LoginLabels& login = LoginLabels::Of(m_context);
+    m_loggedIn->store(m_loginStrip->LoggedIn());
+    connect(&login, &LoginLabels::labelsChanged, this,
+            [this](const QString&) { m_loggedIn->store(m_loginStrip->LoggedIn()); });
+}
+
+OrderPage::~OrderPage()
+{
+    m_job.Stop();
+    m_job.Join();
+}
+
+bool OrderPage::IsFetching() const { return !m_fetchButton->isEnabled(); }
+
+void OrderPage::ShowMessage(const QString& text)
+{
+    if (m_messageSink)
+        m_messageSink(text);
+    else
+        NoticeBox(text);
+}
+
+QString OrderPage::CurrentCell(int column) const
+{
+    const int row = m_list->CurrentRow();
+    return row < 0 ? QString() : m_list->Cell(row, column);
+}
+
+void OrderPage::SelectAll(bool checked)
+{
+    m_selectAll->setChecked(checked);
+    for (int row = 0; row < m_list->RowCount(); ++row)
+        m_list->SetChecked(row, checked);
+}
+
+void OrderPage::FetchPendingOrders()
+{
+    if (!m_fetchButton->isEnabled())
+        return; // a fetch runs
+    m_loggedIn->store(m_loginStrip->LoggedIn());
+    if (!m_loggedIn->load()) {
+        ShowMessage(Q(PendingOrders::kNotLoggedInMessage));
+        return;
+    }
+    m_fetchButton->setEnabled(false);
+    m_selectAll->setChecked(false);
+    std::shared_ptr<PlatformSession> session = m_context.session;
+    std::shared_ptr<std::atomic<bool>> loggedIn = m_loggedIn;
+    auto relay = std::make_shared<Relay>(this);
+    m_relay = relay;
+    // Events are applied by queued calls, so none runs before the generation is set below.
+    relay->generation = m_job.Start([session, loggedIn, relay](std::stop_token stop, std::uint64_t) {
+        PendingOrders orders(*session);
+        PendingOrdersInput input;
+        input.logged_in = [loggedIn] { return loggedIn->load(); };
+        orders.FetchPendingOrders(input, *relay, stop);
+    });
+}
+
+void OrderPage::Flush(const Relay* relay)
+{
+    if (!m_relay || relay != m_relay.get() || !m_job.IsCurrent(m_relay->generation))
+        return;
+    std::shared_ptr<Relay> current = m_relay;
+    for (Relay::Event& event : current->Take())
+        event(this);
 }
 
 } // namespace shangque

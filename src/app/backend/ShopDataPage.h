@@ -1,24 +1,51 @@
 #pragma once
-// Tab page "店铺数据" of the main window (the shop's daily goods traffic).
-// Created by MainWindow with the process-wide AppContext; its controls and engine wiring live here.
+// Tab page "店铺数据" of the main window: "读取昨日数据" reads yesterday's traffic of the shop's top 100
+// goods (ShopDailyData on a worker, the button disabled meanwhile) into a list the merchant sorts and
+// exports every day. A failed or expired login is reported with its reason, never shown as an empty shop.
+#include "jobs/Job.h"
+
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+
+class QPushButton;
 
 namespace shangque {
 
 struct AppContext;
 class LoginStrip;
+class ReportList;
+struct ShopDataRead;
 
 class ShopDataPage : public QWidget {
     Q_OBJECT
 public:
+    using MessageSink = std::function<void(const QString& text)>;
+
     explicit ShopDataPage(AppContext& context, QWidget* parent = nullptr);
+    ~ShopDataPage() override;
 
     // The login button and login-state label of the page (the label reads "未登录" until a login).
     LoginStrip* loginStrip() const { return m_loginStrip; }
+    QPushButton* readButton() const { return m_readButton; }
+    ReportList* list() const { return m_list; }
+    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
+
+public slots:
+    // "读取昨日数据".
+    void ReadYesterdayData();
 
 private:
+    void ShowMessage(const QString& text);
+    void ShowResult(std::uint64_t generation, const ShopDataRead& read);
+
     AppContext& m_context;
     LoginStrip* m_loginStrip;
+    QPushButton* m_readButton = nullptr;
+    ReportList* m_list = nullptr;
+    MessageSink m_messageSink;
+    Job m_job;
 };
 
 } // namespace shangque

@@ -21,7 +21,9 @@ bool AppOptions::Parse(const QStringList& args, AppOptions& options, QString& er
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the main window to FILE and exit."),
                                         QStringLiteral("FILE"));
-    parser.addOptions({dataDir, host, screenshot});
+    const QCommandLineOption startupTime(
+        QStringLiteral("startup-time"), QStringLiteral("Print when the main window was first painted and exit."));
+    parser.addOptions({ dataDir, host, screenshot, startupTime });
     if (!parser.parse(args)) {
         error = parser.errorText();
         return false;
@@ -36,6 +38,7 @@ bool AppOptions::Parse(const QStringList& args, AppOptions& options, QString& er
         return false;
     }
     options.screenshot = parser.value(screenshot);
+    options.startupTime = parser.isSet(startupTime);
     for (const QString& value : parser.values(host)) {
         const qsizetype eq = value.indexOf(QLatin1Char('='));
         if (eq <= 0) {

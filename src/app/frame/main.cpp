@@ -7,14 +7,49 @@
 #include "frame/TerminationWatcher.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace shangque;
 
+namespace {
+
+// Calls back once, after the watched widget's first paint has been handled.
+class FirstPaintProbe : public QObject {
+public:
+    FirstPaintProbe(QWidget* widget, std::function<void()> painted)
+        : QObject(widget)
+        , m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_painted, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // The web engine refuses to run as root with its sandbox on; only then is it switched off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -40,6 +75,17 @@ int main(int argc, char** argv)
     QObject::connect(window, &MainWindow::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     auto* termination = new TerminationWatcher(&app);
     QObject::connect(termination, &TerminationWatcher::terminationRequested, window, &MainWindow::Shutdown);
+    if (options.startupTime) {
+        new FirstPaintProbe(window, [&app, &sinceStart] {
+            rusage usage {};
+            ::getrusage(RUSAGE_SELF, &usage); // CPU of the whole process since it began, loading included
+            const auto ms = [](const timeval& t) { return t.tv_sec * 1000LL + t.tv_usec / 1000; };
+            std::printf("shown %lld %lld\n", static_cast<long long>(sinceStart.elapsed()),
+                ms(usage.ru_utime) + ms(usage.ru_stime));
+            std::fflush(stdout);
+            app.exit(0);
+        });
+    }
     window->show();
 
     if (!options.screenshot.isEmpty()) {

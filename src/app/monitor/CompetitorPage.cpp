@@ -36,7 +36,10 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 const QColor kMarkedColor(255, 0, 0);
 const QColor kRecordColor(0, 0, 255);
@@ -129,8 +132,8 @@ void CompetitorPage::BuildControls()
     auto* shopGoods = named(new QPushButton(QStringLiteral("按店铺取id"), this), "按钮2对手监控2按店铺取id");
     m_monitorAllButton = named(new QPushButton(QStringLiteral("全部监控"), this), "按钮2对手监控2全部监控");
     m_historyButton = named(new QPushButton(QStringLiteral("监控历史"), this), "按钮2对手监控2监控历史");
-    m_interval = named(new QLineEdit(QString::number(CompetitorMonitor::kDefaultIntervalMinutes), this),
-        "编辑框2对手监控2监控间隔");
+    m_interval = named(
+        new QLineEdit(QString::number(CompetitorMonitor::kDefaultIntervalMinutes), this), "编辑框2对手监控2监控间隔");
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2对手监控2宝贝");
@@ -161,10 +164,10 @@ void CompetitorPage::BuildControls()
     intervalRow->addWidget(new QLabel(QStringLiteral("分钟监控一次销量"), this));
     intervalRow->addStretch();
     left->addLayout(intervalRow);
-    for (const char* text : { "提示：监控功能需挂机，间隔时间最好不要小于30分钟",
-             "提示：要监控的宝贝务必要点一下是否监控 空白 那里会打“√”",
-             "1.日均销量越高或监控数据好，可以说明该连接越优秀，选款可以作为参考。\n\n"
-             "2.单击右键有更多功能，同时监控数量不超过50个，避免拼多多封ip，数据异常。" }) {
+    for (const char* text :
+        { "提示：监控功能需挂机，间隔时间最好不要小于30分钟", "提示：要监控的宝贝务必要点一下是否监控 空白 那里会打“√”",
+            "1.日均销量越高或监控数据好，可以说明该连接越优秀，选款可以作为参考。\n\n"
+            "2.单击右键有更多功能，同时监控数量不超过50个，避免拼多多封ip，数据异常。" }) {
         auto* hint = new QLabel(QString::fromUtf8(text), this);
         hint->setWordWrap(true);
         left->addWidget(hint);

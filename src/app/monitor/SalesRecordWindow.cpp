@@ -51,7 +51,8 @@ QWidget* ListPage(ReportList* list, QWidget* parent)
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(list, 1);
     layout->addWidget(new QLabel(
-        QStringLiteral("提示：您可以自行右键导出表格，用于各种用途，如：筛选某一时间段的销量并制成趋势折线图。"), page));
+        QStringLiteral("提示：您可以自行右键导出表格，用于各种用途，如：筛选某一时间段的销量并制成趋势折线图。"),
+        page));
     list->AddExportAction();
     QObject::connect(list->AddAction(QStringLiteral("清空")), &QAction::triggered, list, [list] { list->Clear(); });
     return page;

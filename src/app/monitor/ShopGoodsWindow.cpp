@@ -61,7 +61,10 @@ ShopGoodsWindow::ShopGoodsWindow(AppContext& context, QWidget* parent)
     SettingsBinding::RestoreWindow(this, false, m_context.settingsPath);
 }
 
-ShopGoodsWindow::~ShopGoodsWindow() { SaveBoxes(); }
+ShopGoodsWindow::~ShopGoodsWindow()
+{
+    SaveBoxes();
+}
 
 ShopGoodsWindow* ShopGoodsWindow::Open(AppContext& context, QWidget* parent)
 {
@@ -98,12 +101,15 @@ void ShopGoodsWindow::Query()
                 ShowMessage(QStringLiteral("查询失败：") + QString::fromStdString(listing.error));
                 return;
             }
-            m_goodsIds->setPlainText(
-                QString::fromStdString(RemoveBlankLines(ShopGoodsText(listing))).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            m_goodsIds->setPlainText(QString::fromStdString(RemoveBlankLines(ShopGoodsText(listing)))
+                                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         });
 }
 
-void ShopGoodsWindow::PasteShopId() { m_shopId->setText(QApplication::clipboard()->text().trimmed()); }
+void ShopGoodsWindow::PasteShopId()
+{
+    m_shopId->setText(QApplication::clipboard()->text().trimmed());
+}
 
 void ShopGoodsWindow::CopyGoodsIds()
 {

@@ -105,7 +105,7 @@ public:
             && ReachesGrowth(*sample.previous_sales, sales, m_growth))
             m_grown.push_back({ sample.goods_id, {}, *sample.previous_sales, sales, sample.time });
     }
-    void Message(const std::string&) override {} // the summary says it once
+    void Message(const std::string&) override { } // the summary says it once
 
     // With --notify: the growth threshold; 0 leaves alerts out.
     void SetGrowthThreshold(long long growth) { m_growth = growth; }

@@ -1,5 +1,6 @@
 // shangque-cli login and whoami: the merchant-backend login with account, password and picture captcha,
 // kept in the --cookies-file for the later merchant commands, and the shop that file is logged in to.
+#include "CaptchaFile.h"
 #include "CliArgs.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
@@ -22,16 +23,6 @@ namespace {
 using shangque::CliContext;
 
 const std::vector<std::string> kShopCaptions{"mall_id", "mall_name"};
-
-// One line of standard input without its line break; false at the end of input.
-bool ReadLine(std::istream& in, std::string& line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
 
 // Keeps a typed password off the screen while it is read from a terminal.
 class EchoOff {
@@ -56,53 +47,6 @@ private:
     termios m_saved{};
     bool m_active = false;
 };
-
-// The picture's file type from its first bytes, for a file name that image viewers understand.
-std::string PictureSuffix(const std::string& picture)
-{
-    if (picture.rfind("\x89PNG", 0) == 0)
-        return ".png";
-    if (picture.rfind("GIF8", 0) == 0)
-        return ".gif";
-    if (picture.rfind("\xFF\xD8", 0) == 0)
-        return ".jpg";
-    return ".img";
-}
-
-// Writes the captcha picture to `path`, or to a fresh file in the temporary folder when `path` is empty.
-bool WriteCaptcha(const std::string& picture, std::string& path, std::string& error)
-{
-    int fd = -1;
-    if (path.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shangque-captcha-XXXXXX").string() +
-                              PictureSuffix(picture);
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        fd = ::mkstemps(name.data(), static_cast<int>(PictureSuffix(picture).size()));
-        if (fd >= 0)
-            path = name.data();
-    } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    }
-    if (fd < 0) {
-        error = "cannot write the captcha picture " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < picture.size()) {
-        const ssize_t n = ::write(fd, picture.data() + done, picture.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "cannot write the captcha picture " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return true;
-}
 
 // Forwards the session's messages to standard error.
 class MessageToStderr : public shangque::SessionListener {
@@ -146,7 +90,7 @@ SHANGQUE_CLI_COMMAND(RunLogin, "login", "log in to the merchant backend; keeps t
         return 1;
     }
     std::string picturePath = a.Value("--captcha-file");
-    if (!WriteCaptcha(captcha.picture, picturePath, error)) {
+    if (!shangque::WriteCaptchaPicture(captcha.picture, picturePath, error)) {
         ctx.Message(error);
         return 1;
     }
@@ -158,14 +102,14 @@ SHANGQUE_CLI_COMMAND(RunLogin, "login", "log in to the merchant backend; keeps t
     bool gotPassword = false;
     {
         EchoOff quiet(&ctx.in() == &std::cin);
-        gotPassword = ReadLine(ctx.in(), password);
+        gotPassword = shangque::ReadInputLine(ctx.in(), password);
     }
     if (!gotPassword) {
         ctx.Message("no password on standard input");
         return 2;
     }
     ctx.Message("captcha text:");
-    if (!ReadLine(ctx.in(), code)) {
+    if (!shangque::ReadInputLine(ctx.in(), code)) {
         ctx.Message("no captcha text on standard input");
         return 2;
     }

@@ -5,8 +5,8 @@
 #include "OutputTable.h"
 #include "monitor/ShopGoods.h"
 
-SHANGQUE_CLI_COMMAND(RunShopGoods, "shop-goods", "the goods ids of a shop (at most 500), one a row",
-    "shop-goods --shop ID")
+SHANGQUE_CLI_COMMAND(
+    RunShopGoods, "shop-goods", "the goods ids of a shop (at most 500), one a row", "shop-goods --shop ID")
 {
     using namespace shangque;
     CliArgs parsed;

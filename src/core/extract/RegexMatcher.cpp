@@ -1,5 +1,7 @@
 #include "extract/RegexMatcher.h"
 
+#include "extract/Utf8Scan.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -24,86 +26,6 @@ constexpr std::size_t kUnset = PCRE2_UNSET;
 
 // Spaces that JavaScript's \s knows beyond the ASCII ones (which PCRE2's \s already covers).
 constexpr std::string_view kExtraSpaces = "\\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when the bytes there are not one.
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-        return 1;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        if (c == 0xED)
-            hi = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size()) {
-        return 0;
-    }
-    const unsigned char second = byte(i + 1);
-    if (second < lo || second > hi) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return len;
-}
-
-// The text itself when it is valid UTF-8, else a copy with each bad byte replaced by U+FFFD.
-std::string RepairedUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // plain ASCII runs, eight bytes at a time
-        while (i + 8 <= text.size()) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if (word & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
-        if (i == text.size())
-            break;
-        const std::size_t n = ValidSequenceLength(text, i);
-        if (n == 0)
-            break;
-        i += n;
-    }
-    if (i == text.size()) {
-        return std::string(text);
-    }
-    std::string out(text.substr(0, i));
-    out.reserve(text.size() + 16);
-    while (i < text.size()) {
-        const std::size_t n = ValidSequenceLength(text, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
 
 bool IsAsciiLetter(char c)
 {
@@ -183,7 +105,7 @@ PatternCache& Cache()
     return cache;
 }
 
-std::shared_ptr<const RegexMatcher::Compiled> Compile(
+std::shared_ptr<const RegexMatcher::Compiled> CompilePattern(
     const std::string& translated, uint32_t options, std::string& error)
 {
     std::string key(reinterpret_cast<const char*>(&options), sizeof options);
@@ -309,39 +231,62 @@ std::string RegexMatcher::TranslatePattern(std::string_view pattern, bool quoteP
 void RegexMatcher::Clear()
 {
     m_compiled.reset();
-    m_text.clear();
+    m_text.clear(); // keeps its buffer: the next text of the same size is copied without new pages
+    m_page = PageText();
     m_offsets.clear();
     m_stride = 0;
     m_limitHit = false;
     m_error.clear();
 }
 
-bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool caseSensitive, bool multiline,
-    bool global, bool quotePlaceholder)
+bool RegexMatcher::Compile(std::string_view pattern, bool caseSensitive, bool multiline, bool quotePlaceholder)
 {
-    Clear();
     uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS
         | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
     if (!caseSensitive)
         options |= PCRE2_CASELESS;
     if (multiline)
         options |= PCRE2_MULTILINE;
+    m_compiled = CompilePattern(TranslatePattern(pattern, quotePlaceholder), options, m_error);
+    return m_compiled != nullptr;
+}
 
-    const std::string translated = TranslatePattern(pattern, quotePlaceholder);
-    m_compiled = Compile(translated, options, m_error);
-    if (!m_compiled) {
+bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool caseSensitive, bool multiline,
+    bool global, bool quotePlaceholder)
+{
+    Clear();
+    if (!Compile(pattern, caseSensitive, multiline, quotePlaceholder))
         return false;
-    }
-    m_text = RepairedUtf8(text);
-    m_stride = 2 * (static_cast<std::size_t>(m_compiled->captureCount) + 1);
+    if (ValidUtf8Length(text) == text.size())
+        m_text.assign(text);
+    else
+        AppendRepairedUtf8(m_text, text);
+    Search(global);
+    return true;
+}
 
+bool RegexMatcher::Execute(std::string_view pattern, const PageText& text, bool caseSensitive, bool multiline,
+    bool global, bool quotePlaceholder)
+{
+    Clear();
+    if (!Compile(pattern, caseSensitive, multiline, quotePlaceholder))
+        return false;
+    m_page = text; // shared, already valid UTF-8
+    Search(global);
+    return true;
+}
+
+void RegexMatcher::Search(bool global)
+{
+    m_stride = 2 * (static_cast<std::size_t>(m_compiled->captureCount) + 1);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_compiled->code, nullptr);
     if (!data) {
         m_limitHit = true;
-        return true;
+        return;
     }
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(m_text.data());
-    const std::size_t length = m_text.size();
+    const std::string_view text = Text();
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    const std::size_t length = text.size();
     pcre2_match_context* context = ThreadMatchEnvironment().context;
     std::size_t offset = 0;
     while (offset <= length) {
@@ -364,13 +309,12 @@ bool RegexMatcher::Execute(std::string_view pattern, std::string_view text, bool
             next = std::max<std::size_t>(next, offset);
             if (next >= length)
                 break;
-            const std::size_t step = ValidSequenceLength(m_text, next);
+            const std::size_t step = Utf8SequenceLength(text, next);
             next += step == 0 ? 1 : step;
         }
         offset = next;
     }
     pcre2_match_data_free(data);
-    return true;
 }
 
 int RegexMatcher::MatchCount() const
@@ -386,10 +330,11 @@ std::string_view RegexMatcher::SubMatchView(int match, int group) const
     const std::size_t base = static_cast<std::size_t>(match - 1) * m_stride + static_cast<std::size_t>(group) * 2;
     const std::size_t begin = m_offsets[base];
     const std::size_t end = m_offsets[base + 1];
-    if (begin == kUnset || end == kUnset || end < begin || end > m_text.size()) {
+    const std::string_view text = Text();
+    if (begin == kUnset || end == kUnset || end < begin || end > text.size()) {
         return {};
     }
-    return std::string_view(m_text).substr(begin, end - begin);
+    return text.substr(begin, end - begin);
 }
 
 std::string RegexMatcher::SubMatch(int match, int group) const
@@ -407,8 +352,9 @@ long long RegexMatcher::MatchOffset(int match) const
 
 std::string RegexMatcher::Replace(std::string_view replacement) const
 {
+    const std::string_view text = Text();
     std::string out;
-    out.reserve(m_text.size());
+    out.reserve(text.size());
     std::size_t pos = 0;
     for (int i = 1; i <= MatchCount(); ++i) {
         const std::size_t base = static_cast<std::size_t>(i - 1) * m_stride;
@@ -417,11 +363,11 @@ std::string RegexMatcher::Replace(std::string_view replacement) const
         if (begin < pos || end < begin) {
             continue; // cannot happen for ordinary matches; keeps the text intact if it ever does
         }
-        out.append(m_text, pos, begin - pos);
+        out.append(text.substr(pos, begin - pos));
         out.append(replacement);
         pos = end;
     }
-    out.append(m_text, pos, std::string::npos);
+    out.append(text.substr(std::min(pos, text.size())));
     return out;
 }
 

@@ -11,11 +11,15 @@
 // letter escapes that JavaScript does not know are the plain letter; `\uXXXX` is a code point.
 // With quotePlaceholder every "#引号" in the pattern stands for a double quote.
 //
-// Safety: text that is not valid UTF-8 is searched as a repaired copy (each bad byte becomes U+FFFD),
-// so matches are always valid UTF-8. Match, depth and heap limits keep every search finite: an attempt
+// Text: Execute keeps a copy of the text it searches (in a buffer the matcher reuses from call to call).
+// Several patterns over one answer should search a PageText instead, which is checked once and searched in
+// place, without a copy. Text that is not valid UTF-8 is searched as a repaired copy (each bad byte becomes
+// U+FFFD), so matches are always valid UTF-8. Match, depth and heap limits keep every search finite: an attempt
 // that runs into a limit counts as no match and ends the search (LimitHit() tells). Compiled patterns
 // are cached process-wide, so a pattern that runs for every search page is compiled once.
 // A matcher is used by one thread at a time; different matchers may run on different threads.
+#include "extract/PageText.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -36,6 +40,9 @@ public:
     // Searches text for pattern. True when the pattern compiled and the search ran (also when it found
     // nothing); false for an invalid pattern, which leaves no matches.
     bool Execute(std::string_view pattern, std::string_view text, bool caseSensitive = false, bool multiline = true,
+        bool global = true, bool quotePlaceholder = false);
+    // The same search over a page's text, in place: the matcher shares the text instead of copying it.
+    bool Execute(std::string_view pattern, const PageText& text, bool caseSensitive = false, bool multiline = true,
         bool global = true, bool quotePlaceholder = false);
 
     // Number of matches of the last Execute; 0 after a failure or before the first call.
@@ -66,9 +73,13 @@ public:
 
 private:
     void Clear();
+    bool Compile(std::string_view pattern, bool caseSensitive, bool multiline, bool quotePlaceholder);
+    void Search(bool global);
+    std::string_view Text() const { return m_page.empty() ? std::string_view(m_text) : m_page.View(); }
 
     std::shared_ptr<const Compiled> m_compiled;
-    std::string m_text;
+    std::string m_text; // the searched text when it was given as a view
+    PageText m_page; // the searched text when it was given as a page
     std::vector<std::size_t> m_offsets; // per match: (groups + 1) start/end pairs
     std::size_t m_stride = 0; // entries per match in m_offsets
     bool m_limitHit = false;

@@ -62,15 +62,21 @@ std::string CompetitorGoods::PriceYuan() const
     return cents ? FormatDecimalUnits(*cents, kHundredths) : std::string();
 }
 
-bool IsCompetitorGoodsId(std::string_view text) { return AllDigits(text); }
+bool IsCompetitorGoodsId(std::string_view text)
+{
+    return AllDigits(text);
+}
 
-bool CompetitorRow::HasValidId() const { return AllDigits(goods_id); }
+bool CompetitorRow::HasValidId() const
+{
+    return AllDigits(goods_id);
+}
 
 std::vector<std::string> CompetitorRow::Cells(int number) const
 {
     const bool valid = HasValidId();
-    return { std::to_string(number), picture_url, goods_id, sales, daily_sales, created, days, price,
-        marked ? "√" : "", valid ? "查看记录" : "", query_time };
+    return { std::to_string(number), picture_url, goods_id, sales, daily_sales, created, days, price, marked ? "√" : "",
+        valid ? "查看记录" : "", query_time };
 }
 
 const std::vector<std::string>& CompetitorRow::Captions()

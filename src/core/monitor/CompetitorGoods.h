@@ -18,10 +18,10 @@
 namespace shangque {
 
 struct CompetitorGoods {
-    bool answered = false;       // an answer arrived (no transport failure, no error status)
-    std::string goods_sn;        // "goods_sn"
-    std::string picture_url;     // "hd_thumb_url", backslashes removed
-    std::string sales;           // "sales", as the platform wrote it
+    bool answered = false; // an answer arrived (no transport failure, no error status)
+    std::string goods_sn; // "goods_sn"
+    std::string picture_url; // "hd_thumb_url", backslashes removed
+    std::string sales; // "sales", as the platform wrote it
     std::string min_group_price; // "min_group_price", hundredths of a yuan
 
     // The total sales as a number: the trimmed text is digits only; nullopt otherwise.
@@ -36,14 +36,14 @@ struct CompetitorGoods {
 struct CompetitorRow {
     std::string goods_id;
     std::string picture_url;
-    std::string sales;       // "总销量"
+    std::string sales; // "总销量"
     std::string daily_sales; // "日均销量"
-    std::string created;     // "创建日期", YYYY-MM-DD
-    std::string days;        // "发布天数"
-    std::string price;       // "价格", yuan
-    bool marked = false;     // "是否监控" shows "√"
-    std::string query_time;  // "查询时间"
-    bool looked_up = false;  // the goods answer arrived and was read (columns 3 to 7 filled as far as known)
+    std::string created; // "创建日期", YYYY-MM-DD
+    std::string days; // "发布天数"
+    std::string price; // "价格", yuan
+    bool marked = false; // "是否监控" shows "√"
+    std::string query_time; // "查询时间"
+    bool looked_up = false; // the goods answer arrived and was read (columns 3 to 7 filled as far as known)
 
     // A goods id the platform could have handed out (digits only): only these are requested or stored.
     bool HasValidId() const;

@@ -178,7 +178,10 @@ MonitorOutcome CompetitorMonitor::MonitorAll()
     return outcome;
 }
 
-std::vector<std::string> CompetitorMonitor::HistoryIds() const { return MonitoredGoodsFile(m_paths.goods_file).Ids(); }
+std::vector<std::string> CompetitorMonitor::HistoryIds() const
+{
+    return MonitoredGoodsFile(m_paths.goods_file).Ids();
+}
 
 bool CompetitorMonitor::OpenRecords(int index)
 {
@@ -270,8 +273,8 @@ void CompetitorMonitor::WaitForWork()
     m_refreshJob.Join();
 }
 
-RefreshSummary CompetitorMonitor::RefreshSales(const std::vector<std::string>& ids, CompetitorRefreshSink& sink,
-    std::stop_token stop)
+RefreshSummary CompetitorMonitor::RefreshSales(
+    const std::vector<std::string>& ids, CompetitorRefreshSink& sink, std::stop_token stop)
 {
     BusyGuard guard(m_refreshBusy);
     if (!guard)
@@ -279,8 +282,8 @@ RefreshSummary CompetitorMonitor::RefreshSales(const std::vector<std::string>& i
     return RunRefresh(ids, sink, stop);
 }
 
-RefreshSummary CompetitorMonitor::RunRefresh(const std::vector<std::string>& ids, CompetitorRefreshSink& sink,
-    std::stop_token stop)
+RefreshSummary CompetitorMonitor::RunRefresh(
+    const std::vector<std::string>& ids, CompetitorRefreshSink& sink, std::stop_token stop)
 {
     RefreshSummary summary;
     summary.ran = true;
@@ -351,7 +354,10 @@ std::int64_t CompetitorMonitor::PeriodFromInterval(std::string_view text)
     return minutes * 60000;
 }
 
-void CompetitorMonitor::SetIntervalText(std::string_view text) { m_periodMs = PeriodFromInterval(text); }
+void CompetitorMonitor::SetIntervalText(std::string_view text)
+{
+    m_periodMs = PeriodFromInterval(text);
+}
 
 void CompetitorMonitor::ArmRefreshTimer(std::string_view intervalText)
 {

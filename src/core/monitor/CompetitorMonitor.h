@@ -43,13 +43,13 @@ struct CompetitorSampleEvent {
 };
 
 struct RefreshSummary {
-    bool ran = false;       // false: a refresh was running already
+    bool ran = false; // false: a refresh was running already
     bool completed = false; // every marked goods item was sampled
-    bool stopped = false;   // the stop token ended it
+    bool stopped = false; // the stop token ended it
     int stored = 0;
     std::string stopped_at; // the goods id whose sales could not be read (the refresh ended there)
-    std::string failure;    // the message of a database failure that ended it
-    std::string detail;     // the database's own words
+    std::string failure; // the message of a database failure that ended it
+    std::string detail; // the database's own words
 };
 
 // Events of a refresh, called on the thread that runs it.
@@ -59,7 +59,7 @@ public:
     virtual void SampleStored(const CompetitorSampleEvent& sample) = 0;
     // A text for a message box.
     virtual void Message(const std::string& text) = 0;
-    virtual void RefreshFinished(const RefreshSummary&) {}
+    virtual void RefreshFinished(const RefreshSummary&) { }
 };
 
 // Events of a look-up of goods ids, called on the worker.
@@ -68,22 +68,22 @@ public:
     virtual ~CompetitorLookupSink() = default;
     // One row per goods id, in the order asked.
     virtual void RowLookedUp(CompetitorRow row) = 0;
-    virtual void LookupFinished() {}
+    virtual void LookupFinished() { }
 };
 
 // What a grid action did, and what the page has to do next.
 struct MonitorOutcome {
     bool ok = true;
-    std::string message;         // to show; "" when none
-    bool start_refresh = false;  // a goods item was marked: start a refresh
-    std::string detail;          // a failure in the system's own words
+    std::string message; // to show; "" when none
+    bool start_refresh = false; // a goods item was marked: start a refresh
+    std::string detail; // a failure in the system's own words
 };
 
 // The goods-id box after the query's clean-up, and the ids to look up.
 struct CompetitorQuery {
-    std::string text;             // repeated and blank lines removed, CR LF between lines
+    std::string text; // repeated and blank lines removed, CR LF between lines
     std::vector<std::string> ids; // in order
-    std::string message;          // "请填写宝贝id" when there is nothing to look up
+    std::string message; // "请填写宝贝id" when there is nothing to look up
 };
 
 class CompetitorMonitor {
@@ -107,7 +107,7 @@ public:
     static constexpr int kDefaultIntervalMinutes = 30;
 
     struct Paths {
-        std::filesystem::path database;   // "data.db"
+        std::filesystem::path database; // "data.db"
         std::filesystem::path goods_file; // "idjl"
         // Both under the data folder of the current directory (or the --data-dir folder).
         static Paths Default();
@@ -170,8 +170,8 @@ public:
     // Waits for a refresh and a look-up started here (tests, shutdown).
     void WaitForWork();
     // One refresh on the calling thread over `ids`, in order. Not run (ran = false) while another runs.
-    RefreshSummary RefreshSales(const std::vector<std::string>& ids, CompetitorRefreshSink& sink,
-        std::stop_token stop = {});
+    RefreshSummary RefreshSales(
+        const std::vector<std::string>& ids, CompetitorRefreshSink& sink, std::stop_token stop = {});
 
     // The refresh timer: its period in milliseconds, 0 when stopped.
     std::int64_t RefreshPeriodMs() const { return m_periodMs; }

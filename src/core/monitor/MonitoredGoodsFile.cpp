@@ -98,7 +98,8 @@ bool MonitoredGoodsFile::Remove(const std::string& goods_id, std::string* error)
     const std::string item = "|" + goods_id + "|";
     std::string updated = *text;
     bool changed = false;
-    for (std::size_t at = updated.find(item); !goods_id.empty() && at != std::string::npos; at = updated.find(item, at)) {
+    for (std::size_t at = updated.find(item); !goods_id.empty() && at != std::string::npos;
+         at = updated.find(item, at)) {
         updated.replace(at, item.size(), "|");
         changed = true;
     }

@@ -47,8 +47,8 @@ SalesRecordLoad LoadSalesRecords(const std::filesystem::path& database, const st
     return load;
 }
 
-std::string BuildSalesChartOptions(JsonDoc& options, const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples)
+std::string BuildSalesChartOptions(
+    JsonDoc& options, const std::string& goods_id, const std::vector<SalesRecordSample>& samples)
 {
     std::vector<std::string> times;
     std::vector<long long> growth;
@@ -89,8 +89,8 @@ std::string BuildSalesChartOptions(JsonDoc& options, const std::string& goods_id
     return options.ToText();
 }
 
-std::vector<std::vector<std::string>> SalesDetailRows(const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples)
+std::vector<std::vector<std::string>> SalesDetailRows(
+    const std::string& goods_id, const std::vector<SalesRecordSample>& samples)
 {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(samples.size());
@@ -102,8 +102,8 @@ std::vector<std::vector<std::string>> SalesDetailRows(const std::string& goods_i
     return rows;
 }
 
-std::vector<std::vector<std::string>> SalesDailyRows(const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples)
+std::vector<std::vector<std::string>> SalesDailyRows(
+    const std::string& goods_id, const std::vector<SalesRecordSample>& samples)
 {
     std::vector<std::vector<std::string>> rows;
     std::size_t i = 0;
@@ -118,9 +118,9 @@ std::vector<std::vector<std::string>> SalesDailyRows(const std::string& goods_id
             lowSales = std::min(lowSales, samples[j].sales);
             highSales = std::max(highSales, samples[j].sales);
         }
-        rows.push_back({ std::to_string(rows.size() + 1), date, goods_id, std::to_string(lowPrice),
-            std::to_string(highPrice), std::to_string(lowSales), std::to_string(highSales),
-            std::to_string(Difference(highSales, lowSales)) });
+        rows.push_back(
+            { std::to_string(rows.size() + 1), date, goods_id, std::to_string(lowPrice), std::to_string(highPrice),
+                std::to_string(lowSales), std::to_string(highSales), std::to_string(Difference(highSales, lowSales)) });
         i = j;
     }
     return rows;

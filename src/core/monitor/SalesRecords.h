@@ -27,7 +27,7 @@ struct SalesRecordLoad {
     bool ok = false; // the database was read and the goods item has samples
     std::vector<SalesRecordSample> samples;
     std::vector<std::string> messages; // for message boxes, in order
-    std::string detail;                // the database's own words on a failure
+    std::string detail; // the database's own words on a failure
 };
 
 inline constexpr const char* kSalesRecordOpenFailedMessage = "打开数据库失败，请关闭再开。";
@@ -40,17 +40,17 @@ SalesRecordLoad LoadSalesRecords(const std::filesystem::path& database, const st
 // Starts the document afresh and fills it: the x axis holds the sample times, series 0 "新增销量" the growth
 // since the first sample, series 1 "价格" the prices, five unnamed empty series after them; the legend lists
 // the named series only. Returns the option text.
-std::string BuildSalesChartOptions(JsonDoc& options, const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples);
+std::string BuildSalesChartOptions(
+    JsonDoc& options, const std::string& goods_id, const std::vector<SalesRecordSample>& samples);
 
 // Detail list rows: 序号, 时间, 宝贝id, 价格, 销量, 新增销量 (growth since the previous sample, "0" first).
-std::vector<std::vector<std::string>> SalesDetailRows(const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples);
+std::vector<std::vector<std::string>> SalesDetailRows(
+    const std::string& goods_id, const std::vector<SalesRecordSample>& samples);
 
 // Daily rows, one per run of samples with the same date: 序号, 日期, 宝贝id, 最低价格, 最高价格, 起始销量,
 // 期末销量, 售出件数 (smallest and largest sales of the date and their difference).
-std::vector<std::vector<std::string>> SalesDailyRows(const std::string& goods_id,
-    const std::vector<SalesRecordSample>& samples);
+std::vector<std::vector<std::string>> SalesDailyRows(
+    const std::string& goods_id, const std::vector<SalesRecordSample>& samples);
 
 // Captions of the two lists.
 const std::vector<std::string>& SalesDetailCaptions();

@@ -31,8 +31,8 @@ bool SalesSampleStore::Ensure(std::string* error)
             *error = db.LastError();
         return false;
     }
-    const auto found = db.Query(
-        "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?", { kTableName });
+    const auto found
+        = db.Query("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?", { kTableName });
     if (!found || (found->empty() && !db.Execute(kCreateTable))) {
         if (error)
             *error = db.LastError();
@@ -79,8 +79,8 @@ bool SalesSampleStore::InsertAll(const std::vector<SalesSample>& samples, std::s
 
 std::optional<std::string> SalesSampleStore::LastSales(const std::string& goods_id)
 {
-    const auto rows = m_db.Query(
-        "SELECT xiaoliang FROM jiankongjilu WHERE baobeiid = ? ORDER BY rowid DESC LIMIT 1", { goods_id });
+    const auto rows
+        = m_db.Query("SELECT xiaoliang FROM jiankongjilu WHERE baobeiid = ? ORDER BY rowid DESC LIMIT 1", { goods_id });
     if (!rows || rows->empty() || rows->front().empty())
         return std::nullopt;
     return rows->front().front();

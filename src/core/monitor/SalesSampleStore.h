@@ -19,10 +19,10 @@
 namespace shangque {
 
 struct SalesSample {
-    std::string time;     // shijian, YYYY-MM-DD hh:mm:ss
-    std::string sales;    // xiaoliang
+    std::string time; // shijian, YYYY-MM-DD hh:mm:ss
+    std::string sales; // xiaoliang
     std::string goods_id; // baobeiid
-    std::string price;    // jiage, yuan
+    std::string price; // jiage, yuan
 
     bool operator==(const SalesSample&) const = default;
 };

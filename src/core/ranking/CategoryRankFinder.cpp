@@ -29,7 +29,7 @@ bool ToId(std::string_view digits, long long& id)
 
 // Group `group` of every match, in order; with skipRepeats a match equal to the one before it is skipped.
 std::vector<std::string> Groups(
-    RegexMatcher& matcher, const char* pattern, std::string_view text, int group, bool skipRepeats = false)
+    RegexMatcher& matcher, const char* pattern, const PageText& text, int group, bool skipRepeats = false)
 {
     std::vector<std::string> out;
     matcher.Execute(pattern, text, false, false, true);
@@ -46,7 +46,8 @@ std::vector<std::string> Groups(
     return out;
 }
 
-std::string Get(const std::string& url, const std::string& headers, std::stop_token stop)
+// The answer's text, checked once (empty on a failure).
+PageText Get(const std::string& url, const std::string& headers, std::stop_token stop)
 {
     if (url.empty())
         return {};
@@ -54,10 +55,10 @@ std::string Get(const std::string& url, const std::string& headers, std::stop_to
     request.url = url;
     request.headers = headers;
     request.stop = stop;
-    const std::string body = HttpClient::FetchEx(request);
+    std::string body = HttpClient::FetchEx(request);
     if (request.error.failed() || request.status >= 400)
         return {};
-    return Utf8BytesToText(body);
+    return PageText::FromBody(std::move(body));
 }
 
 std::string PublicApi(const std::string& pathAndQuery)
@@ -116,7 +117,7 @@ CategoryRankFinder::~CategoryRankFinder()
 
 std::vector<CategoryItem> CategoryRankFinder::LoadTopCategories(std::stop_token stop)
 {
-    return ParseTopCategories(Get(PublicApi("/operations?pdduid=0"), {}, stop));
+    return ParseTopCategories(Get(PublicApi("/operations?pdduid=0"), {}, stop).View());
 }
 
 std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long long parentId, std::stop_token stop)
@@ -125,7 +126,7 @@ std::vector<CategoryItem> CategoryRankFinder::LoadSubCategories(int level, long 
         return {};
     const std::string url = PublicApi("/operation/" + std::to_string(parentId)
         + "/groups?opt_type=" + std::to_string(level - 1) + "&size=1&offset=0&pdduid=0");
-    return ParseSubCategories(Get(url, {}, stop));
+    return ParseSubCategories(Get(url, {}, stop).View());
 }
 
 std::vector<CategoryItem> CategoryRankFinder::ParseTopCategories(std::string_view text)
@@ -170,6 +171,11 @@ CategoryListing CategoryRankFinder::ReadListingPage(int level, long long categor
 }
 
 CategoryListing CategoryRankFinder::ParseListingPage(std::string_view text)
+{
+    return ParseListingPage(PageText::FromText(std::string(text)));
+}
+
+CategoryListing CategoryRankFinder::ParseListingPage(const PageText& text)
 {
     CategoryListing page;
     if (text.empty())

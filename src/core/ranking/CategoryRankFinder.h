@@ -13,6 +13,7 @@
 //
 // The sink is called on the thread that runs the lookup. Rows are identified by a key (from 1, per
 // lookup); a rank found in a later level goes into the row its goods id already has.
+#include "extract/PageText.h"
 #include "jobs/Job.h"
 #include "ranking/CategoryRankRow.h"
 
@@ -124,6 +125,8 @@ public:
     // Requests and reads a listing page; empty on any failure.
     static CategoryListing ReadListingPage(int level, long long categoryId, int page, std::stop_token stop = {});
     static CategoryListing ParseListingPage(std::string_view text);
+    // The same over a checked page, which the six patterns search in place.
+    static CategoryListing ParseListingPage(const PageText& text);
 
     // The "变化" text of a goods item over the chosen levels: the one level's change, or with several
     // levels each one's, "一级↑3 二级- 三级新".

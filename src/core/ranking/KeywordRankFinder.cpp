@@ -1,9 +1,10 @@
 #include "ranking/KeywordRankFinder.h"
 
-#include "extract/RegexMatcher.h"
+#include "extract/PageText.h"
+#include "extract/Utf8Scan.h"
 #include "jobs/Delay.h"
 #include "ranking/GoodsSummary.h"
-#include "ranking/SearchPaidFlags.h"
+#include "ranking/SearchPageReader.h"
 #include "store/KeywordHistory.h"
 #include "util/Encoding.h"
 #include "util/TimeText.h"
@@ -23,24 +24,6 @@ bool IsBlank(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
-
-// All group-1 texts of a pattern over the text.
-void CollectGroups(RegexMatcher& matcher, const char* pattern, std::string_view text, std::vector<std::string>& out,
-                   bool skipRepeats)
-{
-    matcher.Execute(pattern, text, false, false, true);
-    const int count = matcher.MatchCount();
-    out.reserve(static_cast<std::size_t>(count));
-    std::string_view previous;
-    for (int i = 1; i <= count; ++i) {
-        const std::string_view value = matcher.SubMatchView(i, 1);
-        if (skipRepeats && i > 1 && value == previous)
-            continue; // a run of the same id counts once
-        previous = value;
-        out.emplace_back(value);
-    }
-}
-
 
 } // namespace
 
@@ -306,12 +289,13 @@ SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int
         return result; // the search host is switched off
     request.headers = kIphoneUserAgentLine;
     request.stop = stop;
-    const std::string body = HttpClient::FetchEx(request);
+    std::string body = HttpClient::FetchEx(request);
     result.answered = std::chrono::steady_clock::now();
     if (request.error.failed() || request.status >= 400)
         return result;
+    const PageText text = PageText::FromBody(std::move(body)); // checked once, read in place
     bool isJson = false;
-    SearchItem items = ParseSearchPage(Utf8BytesToText(body), &isJson);
+    SearchItem items = ReadSearchPageText(text.View(), &isJson);
     if (isJson) {
         result.items = std::move(items);
         result.read = true;
@@ -321,15 +305,17 @@ SearchPageRead KeywordRankFinder::ReadSearchPage(const std::string& keyword, int
 
 SearchItem KeywordRankFinder::ParseSearchPage(std::string_view text, bool* isJson)
 {
-    SearchItem items;
-    const bool parsed = ReadSearchPaidFlags(text, items.paid);
+    if (ValidUtf8Length(text) == text.size())
+        return ReadSearchPageText(text, isJson);
+    // The lists come from the repaired text. The JSON parser reads the text itself up to its first NUL
+    // byte: a byte that is not UTF-8 before it makes the text no JSON.
+    SearchItem items = ReadSearchPageText(RepairedUtf8(text));
+    const std::string_view parsed = text.substr(0, text.find('\0'));
+    const bool json = ValidUtf8Length(parsed) == parsed.size() && ReadSearchPaidFlags(parsed, items.paid);
+    if (!json)
+        items.paid.clear();
     if (isJson)
-        *isJson = parsed;
-    RegexMatcher matcher;
-    CollectGroups(matcher, R"("goods_id":(\d+))", text, items.goods_ids, true);
-    CollectGroups(matcher, R"("price":(\d+))", text, items.prices, false);
-    CollectGroups(matcher, R"("sales":(\d+))", text, items.sales, false);
-    CollectGroups(matcher, R"re("goods_name":"(.*?)")re", text, items.names, false);
+        *isJson = json;
     return items;
 }
 

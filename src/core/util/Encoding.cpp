@@ -1,12 +1,13 @@
 #include "util/Encoding.h"
 
+#include "extract/Utf8Scan.h"
+
 #include "util/GbkCodec.h"
 
 namespace shangque {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int HexValue(char c)
@@ -33,37 +34,6 @@ long HexRun(std::string_view text, std::size_t pos, std::size_t count)
         value = value * 16 + digit;
     }
     return value;
-}
-
-// Length of the valid UTF-8 sequence at bytes[i], or 0.
-std::size_t SequenceLength(std::string_view bytes, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char c = at(i);
-    if (c < 0x80)
-        return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        lo = c == 0xE0 ? 0xA0 : 0x80;
-        hi = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        lo = c == 0xF0 ? 0x90 : 0x80;
-        hi = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + len > bytes.size() || at(i + 1) < lo || at(i + 1) > hi)
-        return 0;
-    for (std::size_t k = 2; k < len; ++k) {
-        if ((at(i + k) & 0xC0) != 0x80)
-            return 0;
-    }
-    return len;
 }
 
 // Builds text from UTF-16 code units, pairing surrogates; unpaired ones become U+FFFD.
@@ -215,30 +185,12 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 bool IsValidUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = SequenceLength(bytes, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
+    return ValidUtf8Length(bytes) == bytes.size(); // ASCII runs are checked many bytes at a time
 }
 
 std::string RepairUtf8(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = SequenceLength(bytes, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
+    return RepairedUtf8(bytes);
 }
 
 std::string UrlEncode(std::string_view text, bool keepPlain, bool utf8)

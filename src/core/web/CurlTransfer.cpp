@@ -37,6 +37,29 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// A Content-Length line lets the body's buffer be taken at its size once, instead of growing (and being
+// copied) as the bytes arrive. Only a hint: the body is still capped and may be longer or shorter.
+void ReserveForLength(TransferState& state, std::string_view line)
+{
+    constexpr std::string_view name = "content-length:";
+    if (line.size() <= name.size())
+        return;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return;
+    std::size_t length = 0;
+    std::size_t i = name.size();
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        length = length * 10 + static_cast<std::size_t>(line[i] - '0');
+        if (length > state.spec->max_body_bytes)
+            return;
+    }
+    if (length > state.result->body.capacity())
+        state.result->body.reserve(length);
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<TransferState*>(user);
@@ -51,6 +74,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     } else if (!line.empty()) {
         state->result->headers += line;
         state->result->headers += "\r\n";
+        ReserveForLength(*state, line);
     }
     return bytes;
 }

@@ -160,8 +160,7 @@ TEST_F(CompetitorMonitorTest, RefreshStopsAtTheFirstGoodsWithoutSales)
     CompetitorMonitor monitor(Paths());
     ASSERT_TRUE(monitor.EnsureDatabase().ok);
     RecordingSink sink;
-    RefreshSummary summary
-        = monitor.RefreshSales({ "880102", sim_goods::kNoSalesId, "880103" }, sink);
+    RefreshSummary summary = monitor.RefreshSales({ "880102", sim_goods::kNoSalesId, "880103" }, sink);
     EXPECT_FALSE(summary.completed);
     EXPECT_EQ(summary.stopped_at, sim_goods::kNoSalesId);
     EXPECT_EQ(summary.stored, 1);
@@ -228,7 +227,7 @@ TEST_F(CompetitorMonitorTest, RefreshUsesTheIdsMarkedWhenItStarted)
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_TRUE(monitor.StartRefresh(sink));
     EXPECT_FALSE(monitor.StartRefresh(sink)); // one at a time
-    monitor.ClearGrid();                      // the merchant empties the grid meanwhile
+    monitor.ClearGrid(); // the merchant empties the grid meanwhile
     monitor.WaitForWork();
     EXPECT_EQ(sink->samples.size(), 2u);
     EXPECT_FALSE(monitor.IsRefreshing());

@@ -38,10 +38,17 @@ TEST_P(MatchTable, FindsExpectedMatchesAndGroups)
         c.pattern, c.text, c.options.caseSensitive, c.options.multiline, c.options.global, c.options.quotePlaceholder))
         << re.ErrorText();
     ASSERT_EQ(re.MatchCount(), static_cast<int>(c.expected.size()));
+    // the same search over the text as a page, searched in place
+    RegexMatcher inPlace;
+    ASSERT_TRUE(inPlace.Execute(c.pattern, PageText::FromText(c.text), c.options.caseSensitive, c.options.multiline,
+        c.options.global, c.options.quotePlaceholder));
+    ASSERT_EQ(inPlace.MatchCount(), re.MatchCount());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
         for (std::size_t k = 0; k < c.expected[i].size(); ++k) {
             EXPECT_EQ(re.SubMatch(static_cast<int>(i) + 1, static_cast<int>(k)), c.expected[i][k])
                 << "match " << i + 1 << " group " << k;
+            EXPECT_EQ(inPlace.SubMatch(static_cast<int>(i) + 1, static_cast<int>(k)), c.expected[i][k])
+                << "in place: match " << i + 1 << " group " << k;
         }
     }
 }
@@ -136,6 +143,48 @@ TEST(RegexMatcher, InvalidUtf8IsSearchedAsRepairedText)
     EXPECT_EQ(re.SubMatch(1, 1), "7");
     EXPECT_EQ(re.SubMatch(1, 2), "\uFFFD");
     EXPECT_FALSE(re.Execute("\xff(", text)); // a pattern that is not UTF-8 does not compile
+}
+
+TEST(RegexMatcher, PageTextIsCheckedOnceAndOutlivesItsOwner)
+{
+    struct Case {
+        std::string body;
+        std::string text; // as the page reads it: up to a NUL, without a leading byte-order mark, repaired
+        bool repaired;
+    };
+    const Case cases[] = {
+        { "\"id\":7", "\"id\":7", false },
+        { "\xEF\xBB\xBF\"id\":7", "\"id\":7", false },
+        { std::string("\"id\":7\0\"id\":8", 13), "\"id\":7", false },
+        { std::string("\0\xEF\xBB\xBF", 4), "", false },
+        { "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF", false },
+        { "\xEF\xBB\"id\":7\xFF", "\uFFFD\uFFFD\"id\":7\uFFFD", true },
+        { "\xE5\xA5\xB3\xE5\xA5", "\xE5\xA5\xB3\uFFFD\uFFFD", true },
+    };
+    for (const Case& c : cases) {
+        const PageText page = PageText::FromBody(c.body);
+        EXPECT_EQ(page.View(), c.text);
+        EXPECT_EQ(page.Repaired(), c.repaired);
+    }
+    EXPECT_EQ(PageText::FromText("\xEF\xBB\xBF"
+                                 "a")
+                  .View(),
+        "\xEF\xBB\xBF"
+        "a"); // text keeps its mark
+
+    RegexMatcher re;
+    {
+        std::string body = "{\"goods_id\":11,\"goods_id\":22}";
+        const PageText page = PageText::FromBody(std::move(body));
+        ASSERT_TRUE(re.Execute(R"("goods_id":(\d+))", page, false, false));
+    }
+    ASSERT_EQ(re.MatchCount(), 2); // the page is gone, the matcher still holds its text
+    EXPECT_EQ(re.SubMatchView(2, 1), "22");
+    EXPECT_EQ(re.Replace("-"), "{-,-}");
+    RegexMatcher moved = std::move(re);
+    EXPECT_EQ(moved.SubMatch(1, 1), "11");
+    ASSERT_TRUE(moved.Execute(R"(\d+)", "a1")); // back to a text of its own
+    EXPECT_EQ(moved.SubMatch(1, 0), "1");
 }
 
 TEST(RegexMatcher, CatastrophicPatternsStopAtTheLimit)

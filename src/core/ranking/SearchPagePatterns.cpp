@@ -1,4 +1,6 @@
-#include "ranking/SearchPaidFlags.h"
+#include "ranking/SearchPagePatterns.h"
+
+#include "extract/RegexMatcher.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,10 @@ namespace {
 // items depth and their members one deeper.
 class PaidFlagReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit PaidFlagReader(std::vector<bool>& flags) : m_flags(flags) {}
+    explicit PaidFlagReader(std::vector<bool>& flags)
+        : m_flags(flags)
+    {
+    }
 
     bool null() override { return Value(Kind::Null, false); }
     bool boolean(bool) override { return Value(Kind::Scalar, true); }
@@ -87,7 +92,7 @@ private:
 
 } // namespace
 
-bool ReadSearchPaidFlags(std::string_view text, std::vector<bool>& flags)
+bool ReadSearchPaidFlagsByParser(std::string_view text, std::vector<bool>& flags)
 {
     flags.clear();
     PaidFlagReader reader(flags);
@@ -95,6 +100,42 @@ bool ReadSearchPaidFlags(std::string_view text, std::vector<bool>& flags)
     if (!parsed)
         flags.clear();
     return parsed;
+}
+
+namespace {
+
+// All group-1 texts of a pattern over the text; with skipRepeats a match equal to the one before it is
+// skipped (a run of the same id counts once).
+void CollectGroups(
+    RegexMatcher& matcher, const char* pattern, std::string_view text, std::vector<std::string>& out, bool skipRepeats)
+{
+    matcher.Execute(pattern, text, false, false, true);
+    const int count = matcher.MatchCount();
+    out.reserve(static_cast<std::size_t>(count));
+    std::string_view previous;
+    for (int i = 1; i <= count; ++i) {
+        const std::string_view value = matcher.SubMatchView(i, 1);
+        if (skipRepeats && i > 1 && value == previous)
+            continue;
+        previous = value;
+        out.emplace_back(value);
+    }
+}
+
+} // namespace
+
+SearchItem ReadSearchPageByPatterns(std::string_view text, bool* isJson)
+{
+    SearchItem items;
+    const bool parsed = ReadSearchPaidFlagsByParser(text, items.paid);
+    if (isJson)
+        *isJson = parsed;
+    RegexMatcher matcher;
+    CollectGroups(matcher, kSearchGoodsIdPattern, text, items.goods_ids, true);
+    CollectGroups(matcher, kSearchPricePattern, text, items.prices, false);
+    CollectGroups(matcher, kSearchSalesPattern, text, items.sales, false);
+    CollectGroups(matcher, kSearchNamePattern, text, items.names, false);
+    return items;
 }
 
 } // namespace shangque

@@ -1,0 +1,45 @@
+#include "MerchantCookies.h"
+
+#include "CliContext.h"
+#include "web/PlatformSessionFile.h"
+
+namespace shangque {
+
+bool MerchantCookies::Load(const CliContext& ctx)
+{
+    std::string error;
+    if (ctx.options().cookies_file.empty()) {
+        ctx.Message("this command needs the cookie text of a logged-in shop: give --cookies-file FILE");
+        return false;
+    }
+    if (!PlatformSessionFile::Load(ctx.options().cookies_file, m_loaded, error)) {
+        ctx.Message(error);
+        return false;
+    }
+    m_session.StoreCookieText(m_loaded);
+    return true;
+}
+
+bool MerchantCookies::ReadShop(const CliContext& ctx)
+{
+    const SessionResult result = m_session.ReadShop();
+    if (!result.ok) {
+        ctx.Message("not logged in: " + result.message);
+        return false;
+    }
+    return true;
+}
+
+void MerchantCookies::SaveIfRenewed(const CliContext& ctx)
+{
+    const std::string now = m_session.CookieText();
+    if (now == m_loaded || now.empty())
+        return;
+    std::string error;
+    if (PlatformSessionFile::Save(ctx.options().cookies_file, now, error))
+        m_loaded = now;
+    else
+        ctx.Message(error);
+}
+
+} // namespace shangque

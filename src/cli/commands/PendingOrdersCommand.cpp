@@ -1,0 +1,62 @@
+// "pending-orders": the orders of the logged-in shop that wait for shipment, with their details, as the
+// order tab lists them (without its tick column). A row is printed as each detail arrives.
+#include "CommandRegistry.h"
+#include "OutputTable.h"
+#include "backend/PendingOrders.h"
+#include "web/PlatformSession.h"
+#include "web/PlatformSessionFile.h"
+
+namespace {
+
+using namespace shangque;
+
+class TableSink : public PendingOrdersSink {
+public:
+    TableSink(OutputTable& table, const CliContext& ctx)
+        : m_table(table)
+        , m_ctx(ctx)
+    {
+    }
+    void RowAdded(const PendingOrderRow& row) override
+    {
+        const auto cells = row.Cells();
+        m_table.AddRow({ cells.begin(), cells.end() });
+    }
+    void Message(const std::string& text) override { m_ctx.Message(text); }
+
+private:
+    OutputTable& m_table;
+    const CliContext& m_ctx;
+};
+
+} // namespace
+
+SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
+    "the shop's orders of the last 30 days that wait for shipment, with payment time, goods, amount, SKU, "
+    "receiver and coupon (needs --cookies-file of a logged-in shop)",
+    "pending-orders")
+{
+    if (!args.empty())
+        return ctx.UsageError("pending-orders takes no arguments");
+    std::string cookies;
+    std::string error;
+    if (ctx.options().cookies_file.empty() || !PlatformSessionFile::Load(ctx.options().cookies_file, cookies, error)) {
+        ctx.Message(PendingOrders::kNotLoggedInMessage);
+        return 1;
+    }
+    PlatformSession session;
+    session.StoreCookieText(cookies);
+
+    const auto& captions = PendingOrderRow::Captions();
+    OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
+    TableSink sink(table, ctx);
+    PendingOrders orders(session);
+    PendingOrdersInput input;
+    input.logged_in = [] { return true; }; // the cookies file is the login; an expired one fails the list
+    const PendingOrdersSummary summary = orders.FetchPendingOrders(input, sink);
+
+    // Keep cookies the backend renewed for the next command.
+    if (session.CookieText() != cookies && !PlatformSessionFile::Save(ctx.options().cookies_file, session.CookieText(), error))
+        ctx.Message(error);
+    return summary.completed ? 0 : 1;
+}

@@ -1,0 +1,156 @@
+// shangque-cli pending-orders, parcel-track and shop-data as child processes against the simulator.
+#include "CliRun.h"
+#include "PlatformSim.h"
+#include "SimMerchant.h"
+#include "SimOrders.h"
+#include "SimParcel.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+namespace shangque::test {
+namespace {
+
+class BackendCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sim = new PlatformSim();
+        ASSERT_TRUE(s_sim->Start());
+        while (!s_sim->server().is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override
+    {
+        SimOrders::Of(*s_sim).Reset();
+        SimParcel::Of(*s_sim).Reset();
+        s_sim->ClearFaults();
+        s_sim->ClearRequests();
+    }
+
+    CliRun Run(std::vector<std::string> args, const std::string& input = {}, bool withCookies = true)
+    {
+        std::vector<std::string> full { "--data-dir", dir.str() };
+        for (const char* key : { "merchant", "order_list", "parcel_query", "parcel_secure", "parcel_captcha" })
+            full.insert(full.end(), { "--host", std::string(key) + "=" + s_sim->BaseUrl() });
+        if (withCookies) {
+            if (!std::filesystem::exists(Cookies()))
+                WriteFileBytes(Cookies(), "PASS_ID=" + SimMerchant::Of(*s_sim).IssueSession() + "\n");
+            full.insert(full.end(), { "--cookies-file", Cookies() });
+        }
+        full.insert(full.end(), args.begin(), args.end());
+        return RunCliProcess(full, input);
+    }
+    std::string Cookies() const { return (dir / "cookies").string(); }
+    static int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+    static inline PlatformSim* s_sim = nullptr;
+    TempDir dir;
+};
+
+TEST_F(BackendCommandsTest, PendingOrdersPrintsARowPerOrder)
+{
+    SimOrders::Of(*s_sim).SetOrderCount(3);
+    const CliRun run = Run({ "pending-orders" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "序号\t付款时间\t宝贝id\t件数\t订单号\t金额\tSKU\t收货信息\t成团时间\t优惠券");
+    EXPECT_EQ(Lines(run.out), 4);
+    EXPECT_NE(run.out.find("张三,13800000001,北京市 北京市 朝阳区 1号2楼,261213-100000000000001"), std::string::npos);
+    EXPECT_EQ(run.err, "完成，共 3 单\n");
+}
+
+TEST_F(BackendCommandsTest, PendingOrdersFailuresExitOne)
+{
+    SimOrders::Of(*s_sim).SetFailingOrder(3);
+    CliRun run = Run({ "pending-orders" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "获取失败。\n");
+    EXPECT_EQ(Lines(run.out), 3); // header and the two rows that arrived
+
+    s_sim->ClearRequests();
+    std::filesystem::remove(Cookies());
+    run = Run({ "pending-orders" }, {}, false);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "请先登录\n");
+    EXPECT_TRUE(s_sim->Requests().empty());
+
+    WriteFileBytes(Cookies(), "PASS_ID=expired\n");
+    run = Run({ "pending-orders" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "获取失败。\n");
+}
+
+TEST_F(BackendCommandsTest, ShopDataListsTheTopGoodsOrSaysWhyNot)
+{
+    CliRun run = Run({ "shop-data" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "序号\t宝贝id\t宝贝标题\t同行平均支付转化率(%)\t支付转化率(%)\t访客\t浏览次数\t支付订单量\t日期");
+    EXPECT_EQ(Lines(run.out), 101);
+    EXPECT_EQ(run.err, "完成\n");
+
+    WriteFileBytes(Cookies(), "PASS_ID=expired\n");
+    run = Run({ "shop-data" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "会话已过期，请重新登录\n");
+    EXPECT_TRUE(run.out.empty());
+
+    std::filesystem::remove(Cookies());
+    run = Run({ "shop-data" }, {}, false);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "请先登录拼多多\n");
+}
+
+TEST_F(BackendCommandsTest, ParcelTrackAnswersTheCaptchaOnStandardInput)
+{
+    const std::string picture = (dir / "captcha.bmp").string();
+    const CliRun run = Run({ "parcel-track", "--courier", "百世", "--captcha-file", picture, "SF12345672",
+                               "99991234563" },
+                           "0000\n7429\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "本次共查2个单号\ncaptcha picture: " + picture
+                  + "\ncaptcha text:\n校验失败，请重新输入\ncaptcha text:\n完成\n");
+    EXPECT_EQ(Lines(run.out), 3);
+    EXPECT_NE(run.out.find("1\t签\t12345672\t百世快递\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2\t\t99991234563\t百世快递\t"), std::string::npos) << run.out;
+    struct stat info {};
+    ASSERT_EQ(::stat(picture.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(SimParcel::Of(*s_sim).AcceptedChecks(), 1);
+}
+
+TEST_F(BackendCommandsTest, ParcelTrackEndOfInputGoesOnAndTooManyNumbersAreRefused)
+{
+    CliRun run = Run({ "parcel-track", "--captcha-file", (dir / "c.bmp").string(), "99990000001" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("没查到，请到快递官网核实"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("captcha picture: "), std::string::npos) << run.err;
+
+    std::string numbers;
+    for (int i = 0; i < 1001; ++i)
+        numbers += std::to_string(5500000000LL + i) + "\n";
+    WriteFileBytes(dir / "numbers.txt", numbers);
+    s_sim->ClearRequests();
+    run = Run({ "parcel-track", "--numbers-file", (dir / "numbers.txt").string() });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "本次查询超过1000个，为避免封ip出错，请单次不要超过1000个并间隔时间\n");
+    EXPECT_TRUE(s_sim->Requests().empty());
+
+    run = Run({ "parcel-track", "--courier", "顺风", "1" });
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+} // namespace
+} // namespace shangque::test
