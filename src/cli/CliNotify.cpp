@@ -64,7 +64,8 @@ bool CliNotify::Open(const CliContext& ctx, NotifyChannelSet set)
         return false;
     }
     m_listener = std::make_shared<Listener>();
-    m_notifier = std::make_unique<Notifier>(std::move(channels), TestOptions().value_or(NotifierOptions {}), m_listener);
+    m_notifier
+        = std::make_unique<Notifier>(std::move(channels), TestOptions().value_or(NotifierOptions {}), m_listener);
     return true;
 }
 

@@ -105,15 +105,17 @@ TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSe
     SimRobots::Script("k", { "badtoken" });
     settings->testButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return settings->testButton()->isEnabled(); }));
-    EXPECT_TRUE(settings->statusLabel()->text().contains("企业微信机器人返回错误 93000")) << settings->statusLabel()->text().toStdString();
+    EXPECT_TRUE(settings->statusLabel()->text().contains("企业微信机器人返回错误 93000"))
+        << settings->statusLabel()->text().toStdString();
 
     settings->rankDropBox()->setValue(7);
     settings->rankDropEvents()->setChecked(false);
     ASSERT_TRUE(settings->Save());
     SettingsFile file(SettingsFile::DefaultPath());
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Keys("notify"), (std::vector<std::string> { "dingtalk_webhook", "wecom_webhook", "generic_webhook",
-                                       "rank_drop_places", "competitor_growth" }));
+    EXPECT_EQ(file.Keys("notify"),
+        (std::vector<std::string> {
+            "dingtalk_webhook", "wecom_webhook", "generic_webhook", "rank_drop_places", "competitor_growth" }));
     EXPECT_EQ(file.Get("notify", "rank_drop_places"), "7");
     EXPECT_EQ(file.Get("notify_events", "rank_drops"), "0");
     EXPECT_EQ(file.ToText().find("SECwin"), std::string::npos);
@@ -130,13 +132,15 @@ TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageSh
 {
     DataFolder::EnsureExists();
     WriteFileBytes(DataFolder::File("setsoft.ini"),
-        "[notify]\r\nwecom_webhook=" + Url("/cgi-bin/webhook/send?key=bad") + "\r\n[notify_events]\r\ngroup_orders=0\r\n");
+        "[notify]\r\nwecom_webhook=" + Url("/cgi-bin/webhook/send?key=bad")
+            + "\r\n[notify_events]\r\ngroup_orders=0\r\n");
     SimRobots::Script("bad", { "badtoken", "badtoken" });
     AppNotifier& notifier = AppNotifier::Of(m_context);
     notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "张三", "13812345678" } }));
     notifier.Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage({ { "880002" } })); // switched off
     ASSERT_TRUE(WaitUntil([&] { return window->statusBar()->currentMessage().startsWith("提醒发送失败"); }));
-    EXPECT_EQ(window->statusBar()->currentMessage(), "提醒发送失败：企业微信机器人，新退款申请：企业微信机器人返回错误 93000：invalid webhook url, hint: [sim]");
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+        "提醒发送失败：企业微信机器人，新退款申请：企业微信机器人返回错误 93000：invalid webhook url, hint: [sim]");
     EXPECT_EQ(notifier.FailedCount(), 1);
     // the main window was never shown: the desktop message stands in for it
     EXPECT_TRUE(WaitUntil([&] { return notifier.DesktopMessagesShown() == QStringList { "新退款申请" }; }));

@@ -57,14 +57,15 @@ protected:
     void Settings(const std::string& extra)
     {
         const auto path = m_dir.path() / "setsoft.ini";
-        WriteFileBytes(path, "[notify]\r\ndingtalk_webhook=" + SharedSim().BaseUrl()
+        WriteFileBytes(path,
+            "[notify]\r\ndingtalk_webhook=" + SharedSim().BaseUrl()
                 + "/robot/send?access_token=refunds\r\ndingtalk_secret=SECrefunds\r\n" + extra);
         ::chmod(path.c_str(), 0600);
     }
     void WatchOnePass()
     {
         refunds = std::make_unique<RefundPage>(m_context);
-        refunds->SetMessageSink([](const QString&) { });
+        refunds->SetMessageSink([](const QString&) {});
         m_context.session->StoreCookieText(
             std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
         ASSERT_TRUE(m_context.session->ReadShop().ok);

@@ -29,8 +29,9 @@ protected:
         SimRobots::Clear();
         SimRobots::SetSecret("shop", "SECshop");
         WriteFileBytes(dir / "setsoft.ini",
-            "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl() + "/robot/send?access_token=shop\r\n"
-            "dingtalk_secret=SECshop\r\ncompetitor_growth=1\r\n");
+            "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl()
+                + "/robot/send?access_token=shop\r\n"
+                  "dingtalk_secret=SECshop\r\ncompetitor_growth=1\r\n");
         ::chmod((dir / "setsoft.ini").c_str(), 0600);
         WriteFileBytes(dir / "cookies",
             std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");

@@ -46,9 +46,9 @@ bool SignatureMatches(const std::string& secret, const std::string& timestamp, c
     if (timestamp.empty() || timestamp.find_first_not_of("0123456789") != std::string::npos || timestamp.size() > 15)
         return false;
     const long long then = std::atoll(timestamp.c_str());
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const long long now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     if (then > now + 3600000 || then < now - 3600000)
         return false;
     const std::string data = timestamp + "\n" + secret;
@@ -174,12 +174,10 @@ void Clear()
 
 void RegisterRobotRoutes(PlatformSim& sim)
 {
-    sim.Post("/robot/send", [](const httplib::Request& request, httplib::Response& response) {
-        Robot(request, response, true);
-    });
-    sim.Post("/cgi-bin/webhook/send", [](const httplib::Request& request, httplib::Response& response) {
-        Robot(request, response, false);
-    });
+    sim.Post("/robot/send",
+        [](const httplib::Request& request, httplib::Response& response) { Robot(request, response, true); });
+    sim.Post("/cgi-bin/webhook/send",
+        [](const httplib::Request& request, httplib::Response& response) { Robot(request, response, false); });
     sim.Post("/__webhook.*", [](const httplib::Request& request, httplib::Response& response) {
         SimRobotMessage message;
         message.robot = "webhook";
@@ -212,9 +210,9 @@ void RegisterRobotRoutes(PlatformSim& sim)
     sim.Get("/__sim/robot/received", [](const httplib::Request&, httplib::Response& response) {
         std::string lines;
         for (const SimRobotMessage& message : SimRobots::Received())
-            lines += nlohmann::json({ { "robot", message.robot }, { "token", message.token },
-                                        { "content", message.content }, { "signed_ok", message.signed_ok },
-                                        { "errcode", message.errcode } })
+            lines += nlohmann::json(
+                         { { "robot", message.robot }, { "token", message.token }, { "content", message.content },
+                             { "signed_ok", message.signed_ok }, { "errcode", message.errcode } })
                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                 + "\n";
         response.set_content(lines, "application/json");

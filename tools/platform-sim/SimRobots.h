@@ -22,12 +22,12 @@ namespace shangque {
 class PlatformSim;
 
 struct SimRobotMessage {
-    std::string robot;   // "dingtalk", "wecom" or "webhook"
-    std::string token;   // access_token or key; the path for a webhook
+    std::string robot; // "dingtalk", "wecom" or "webhook"
+    std::string token; // access_token or key; the path for a webhook
     std::string content; // text.content of a robot message; the whole body for a webhook
     std::string body;
     bool signed_ok = false; // 钉钉: the request carried a valid signature
-    long long errcode = 0;  // what the robot answered (0 ok; -1: HTTP 500)
+    long long errcode = 0; // what the robot answered (0 ok; -1: HTTP 500)
 };
 
 namespace SimRobots {

@@ -98,7 +98,8 @@ public:
     void DeliveryFailed(const NotifyFailure& failure) override
     {
         AppNotifier* owner = m_owner;
-        QMetaObject::invokeMethod(owner, [owner, failure] { owner->ShowFailure(failure); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner, [owner, failure] { owner->ShowFailure(failure); }, Qt::QueuedConnection);
     }
 
 private:

@@ -88,7 +88,7 @@ private:
     std::shared_ptr<Desktop> m_desktop;
     std::shared_ptr<Listener> m_listener;
     NotifierOptions m_options;
-    mutable std::mutex m_mutex;          // guards the three below
+    mutable std::mutex m_mutex; // guards the three below
     std::shared_ptr<Notifier> m_notifier;
     NotifySettings m_settings;
     NotifyEventChoice m_choice;

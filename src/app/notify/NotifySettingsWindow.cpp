@@ -172,8 +172,8 @@ bool NotifySettingsWindow::Save()
     const NotifySettings settings = FromBoxes();
     QStringList problems;
     std::string problem;
-    const std::pair<const std::string&, bool> urls[]
-        = { { settings.dingtalk_webhook, true }, { settings.wecom_webhook, true }, { settings.generic_webhook, false } };
+    const std::pair<const std::string&, bool> urls[] = { { settings.dingtalk_webhook, true },
+        { settings.wecom_webhook, true }, { settings.generic_webhook, false } };
     for (const auto& [url, robot] : urls)
         if (!url.empty() && !IsUsableWebhook(url, robot, &problem))
             problems << Q(problem);

@@ -11,13 +11,13 @@ namespace shangque {
 
 // A goods item's rank in one keyword's results or one category level, against its previous record.
 struct RankMove {
-    std::string source;     // "关键词" or "类目"
+    std::string source; // "关键词" or "类目"
     std::string goods_id;
-    std::string where;      // the keyword, or the level ("一级类目", ...)
-    int previous = 0;       // the previous record's place; 0: it was not on the pages
-    int current = 0;        // this lookup's place; 0: not on the pages
+    std::string where; // the keyword, or the level ("一级类目", ...)
+    int previous = 0; // the previous record's place; 0: it was not on the pages
+    int current = 0; // this lookup's place; 0: not on the pages
     bool has_previous = false; // a previous record exists
-    bool failed = false;    // this check read nothing ("查询失败")
+    bool failed = false; // this check read nothing ("查询失败")
 };
 
 // True when the goods item was on the pages before and now stands at least `places` lower, or has

@@ -51,8 +51,7 @@ std::string SignedDingTalkUrl(const std::string& webhook, std::string_view secre
 
 long long UnixMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

@@ -14,8 +14,8 @@ struct Notifier::Lane {
     std::jthread worker; // last: stopped and joined first
 };
 
-Notifier::Notifier(
-    std::vector<std::unique_ptr<NotifyChannel>> channels, NotifierOptions options, std::shared_ptr<NotifyListener> listener)
+Notifier::Notifier(std::vector<std::unique_ptr<NotifyChannel>> channels, NotifierOptions options,
+    std::shared_ptr<NotifyListener> listener)
     : m_options(options)
     , m_listener(std::move(listener))
 {

@@ -41,9 +41,9 @@ struct NotifyFailure {
 };
 
 struct NotifyStats {
-    int posted = 0;    // messages posted, counted once per channel
+    int posted = 0; // messages posted, counted once per channel
     int delivered = 0; // of those, delivered
-    int failed = 0;    // of those, given up
+    int failed = 0; // of those, given up
     std::vector<NotifyFailure> failures;
 };
 

@@ -19,8 +19,8 @@ SendOutcome Outcome(SendOutcome::Status status, std::string reason = {})
 }
 
 // A POST of a JSON body; the outcome of the transport and the HTTP status, or Sent with the body.
-SendOutcome PostJson(const std::string& name, const std::string& url, const std::string& body, std::stop_token stop,
-    std::string& answer)
+SendOutcome PostJson(
+    const std::string& name, const std::string& url, const std::string& body, std::stop_token stop, std::string& answer)
 {
     HttpRequest request;
     request.url = url;

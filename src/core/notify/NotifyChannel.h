@@ -88,7 +88,10 @@ private:
 
 class WeComRobot : public TextRobot {
 public:
-    explicit WeComRobot(std::string webhook) : TextRobot(std::move(webhook)) { }
+    explicit WeComRobot(std::string webhook)
+        : TextRobot(std::move(webhook))
+    {
+    }
     std::string Name() const override { return "企业微信机器人"; }
     std::size_t MaxTextBytes() const override { return 2000; } // its limit is 2048 bytes
 
@@ -99,7 +102,10 @@ protected:
 // POSTs the message's JSON object; any 2xx answer counts as delivered.
 class GenericWebhook : public NotifyChannel {
 public:
-    explicit GenericWebhook(std::string url) : m_url(std::move(url)) { }
+    explicit GenericWebhook(std::string url)
+        : m_url(std::move(url))
+    {
+    }
     std::string Name() const override { return "网络钩子"; }
     SendOutcome Send(const NotifyMessage& message, std::stop_token stop) override;
     int PerMinute() const override { return 0; }

@@ -98,9 +98,9 @@ NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& sampl
         message.text += "\n宝贝id " + sample.goods_id + (sample.title.empty() ? "" : " " + sample.title) + " 销量 "
             + std::to_string(sample.previous_sales) + " → " + std::to_string(sample.sales) + "（+"
             + std::to_string(growth) + "）" + (sample.time.empty() ? "" : " " + sample.time);
-        list.push_back({ { "goods_id", sample.goods_id }, { "title", sample.title },
-            { "previous_sales", sample.previous_sales }, { "sales", sample.sales }, { "growth", growth },
-            { "time", sample.time } });
+        list.push_back(
+            { { "goods_id", sample.goods_id }, { "title", sample.title }, { "previous_sales", sample.previous_sales },
+                { "sales", sample.sales }, { "growth", growth }, { "time", sample.time } });
     }
     message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
         { "text", message.text }, { "samples", std::move(list) } });
@@ -115,8 +115,8 @@ NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
     message.text = std::string(kHeading) + message.title;
     Json list = Json::array();
     for (const RankMove& move : drops) {
-        message.text += "\n" + move.source + "「" + move.where + "」宝贝id " + move.goods_id + "：" + PlaceText(move.previous)
-            + " → " + PlaceText(move.current);
+        message.text += "\n" + move.source + "「" + move.where + "」宝贝id " + move.goods_id + "："
+            + PlaceText(move.previous) + " → " + PlaceText(move.current);
         if (move.current > 0)
             message.text += "（↓" + std::to_string(move.current - move.previous) + "）";
         list.push_back({ { "source", move.source }, { "goods_id", move.goods_id }, { "where", move.where },

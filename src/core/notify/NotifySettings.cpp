@@ -50,7 +50,7 @@ bool IsLoopbackHost(const std::string& host)
 
 bool IsOwnerOnlyFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return false;
     return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;

@@ -19,7 +19,8 @@ std::vector<RankMove> KeywordRankMoves(const std::string& goods_id, const Keywor
     return moves;
 }
 
-std::vector<RankMove> CategoryRankMoves(const std::array<long long, 3>& categoryIds, const CategoryLookupSummary& summary)
+std::vector<RankMove> CategoryRankMoves(
+    const std::array<long long, 3>& categoryIds, const CategoryLookupSummary& summary)
 {
     static const char* const kLevelNames[3] = { "一级类目", "二级类目", "三级类目" };
     std::vector<RankMove> moves;
@@ -34,6 +35,7 @@ std::vector<RankMove> CategoryRankMoves(const std::array<long long, 3>& category
             move.has_previous = result.has_previous;
             move.previous = result.previous[level];
             move.current = RankPlace(result.ranks[level]);
+            move.failed = result.unread[level];
             moves.push_back(std::move(move));
         }
     }

@@ -15,7 +15,8 @@
 namespace shangque {
 
 std::vector<RankMove> KeywordRankMoves(const std::string& goods_id, const KeywordLookupSummary& summary);
-std::vector<RankMove> CategoryRankMoves(const std::array<long long, 3>& categoryIds, const CategoryLookupSummary& summary);
+std::vector<RankMove> CategoryRankMoves(
+    const std::array<long long, 3>& categoryIds, const CategoryLookupSummary& summary);
 
 // The moves that count as a drop (IsRankDrop).
 std::vector<RankMove> RankDrops(const std::vector<RankMove>& moves, int places);

@@ -78,6 +78,7 @@ struct CategoryRankFinder::Run {
         int position = 0;
         int paid = 0;
         std::string result;
+        bool read = false; // some page of the level had items: its result is a real check
     };
 
     explicit Run(CategoryLookupInput in)
@@ -202,7 +203,7 @@ std::string CategoryRankFinder::ChangeText(
         if (categoryIds[level] == -1)
             continue;
         const std::string change = RankChangeText(
-            { result.has_previous, result.previous[level] }, RankPlace(result.ranks[level]), false);
+            { result.has_previous, result.previous[level] }, RankPlace(result.ranks[level]), result.unread[level]);
         if (!text.empty())
             text += ' ';
         text += (chosen > 1 ? kLevelNames[level] : "") + change;
@@ -273,8 +274,11 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             CategoryGoodsResult result;
             result.goods_id = goodsId;
             run->rowFlag = false;
-            for (int level = 1; level <= 3; ++level)
+            for (int level = 1; level <= 3; ++level) {
                 result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop);
+                std::lock_guard guard(run->levels[level - 1].lock);
+                result.unread[level - 1] = run->input.category_ids[level - 1] != -1 && !run->levels[level - 1].read;
+            }
             if (stop.stop_requested())
                 return summary;
             const GoodsSummary goods = GoodsSummary::Read(goodsId, stop);
@@ -315,6 +319,7 @@ std::string CategoryRankFinder::ScanCategoryLevel(
         state.paid = 0;
         state.running = true;
         state.result.clear();
+        state.read = false;
     }
     const CategoryLookupInput& input = run.input;
     const long long categoryId = input.category_ids[level - 1];
@@ -327,6 +332,10 @@ std::string CategoryRankFinder::ScanCategoryLevel(
         const CategoryListing listing = ReadListingPage(level, categoryId, page, stop);
         if (stop.stop_requested())
             break;
+        if (listing.Count() > 0) {
+            std::lock_guard guard(state.lock);
+            state.read = true;
+        }
         MatchCategoryItems(run, listing, goodsId, level, sink, stop);
         bool running = false;
         {

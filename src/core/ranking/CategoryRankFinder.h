@@ -52,6 +52,9 @@ struct CategoryGoodsResult {
     bool has_previous = false;
     std::array<int, 3> previous {};
     std::string change;
+    // A chosen level none of whose listing pages could be read: its empty rank is no result (no "变化",
+    // never a rank-drop alert).
+    std::array<bool, 3> unread {};
 };
 
 struct CategoryLookupSummary {

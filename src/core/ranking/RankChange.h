@@ -18,7 +18,7 @@ namespace shangque {
 
 struct PreviousRank {
     bool exists = false; // a previous record exists
-    int place = 0;       // its place; 0: not on the pages then
+    int place = 0; // its place; 0: not on the pages then
 };
 
 std::string RankChangeText(const PreviousRank& previous, int place, bool failed);

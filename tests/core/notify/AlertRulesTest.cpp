@@ -1,6 +1,6 @@
 // The pure rules of the alerts: the 钉钉 signature, masking, thresholds, "变化" texts, settings and CSV.
-#include "TempDir.h"
 #include "notify/AlertRules.h"
+#include "TempDir.h"
 #include "notify/DingTalkSign.h"
 #include "notify/Masking.h"
 #include "notify/NotifyMessage.h"
@@ -21,8 +21,8 @@ namespace {
 TEST(DingTalkSignTest, MatchesAWorkedExample)
 {
     EXPECT_EQ(DingTalkSignature("SEC0123456789abcdef", 1700000000000), "TSZbRFUuvaSQaRKUpF970OPCb2/LcQAP3wOvwZIzBZk=");
-    EXPECT_EQ(SignedDingTalkUrl("https://oapi.dingtalk.com/robot/send?access_token=abc", "SEC0123456789abcdef",
-                  1700000000000),
+    EXPECT_EQ(SignedDingTalkUrl(
+                  "https://oapi.dingtalk.com/robot/send?access_token=abc", "SEC0123456789abcdef", 1700000000000),
         "https://oapi.dingtalk.com/robot/send?access_token=abc&timestamp=1700000000000"
         "&sign=TSZbRFUuvaSQaRKUpF970OPCb2%2FLcQAP3wOvwZIzBZk%3D");
     EXPECT_EQ(FormUrlEncode("a+b/c=d e"), "a%2Bb%2Fc%3Dd%20e");
@@ -31,20 +31,20 @@ TEST(DingTalkSignTest, MatchesAWorkedExample)
 TEST(MaskingTest, KeepsOnlyWhatTheAlertMayShow)
 {
     const std::pair<const char*, const char*> phones[] = { { "13812345678", "138****5678" },
-        { "+86 138-1234-5678", "138****5678" }, { "8613812345678", "138****5678" }, { "12345", "****" },
-        { "", "" } };
+        { "+86 138-1234-5678", "138****5678" }, { "8613812345678", "138****5678" }, { "12345", "****" }, { "", "" } };
     for (const auto& [phone, masked] : phones)
         EXPECT_EQ(MaskPhone(phone), masked) << phone;
-    const std::pair<const char*, const char*> names[] = { { "张三丰", "张*" }, { "Tom", "T*" }, { " 李四", "李*" },
-        { "", "" }, { "😀ab", "😀*" } };
+    const std::pair<const char*, const char*> names[]
+        = { { "张三丰", "张*" }, { "Tom", "T*" }, { " 李四", "李*" }, { "", "" }, { "😀ab", "😀*" } };
     for (const auto& [name, masked] : names)
         EXPECT_EQ(MaskName(name), masked) << name;
 }
 
 TEST(MaskingTest, MessagesNeverCarryWholePersonalData)
 {
-    const NotifyMessage refunds = NewRefundsMessage({ { "880001", "12.9", "2026-12-13 10:00:00", "张三丰", "13812345678" },
-        { "880002", "5", "2026-12-13 10:01:00", "", "" } });
+    const NotifyMessage refunds
+        = NewRefundsMessage({ { "880001", "12.9", "2026-12-13 10:00:00", "张三丰", "13812345678" },
+            { "880002", "5", "2026-12-13 10:01:00", "", "" } });
     EXPECT_EQ(refunds.text,
         "【商鹊】新退款申请 2 条\n1. 宝贝id 880001 金额 12.9元 2026-12-13 10:00:00 买家 张* 138****5678\n"
         "2. 宝贝id 880002 金额 5元 2026-12-13 10:01:00");
@@ -127,7 +127,8 @@ protected:
 TEST_F(NotifySettingsTest, DefaultsAndBadThresholds)
 {
     std::vector<std::string> problems;
-    auto settings = NotifySettings::Load(Write("[notify]\r\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write), &problems);
+    auto settings = NotifySettings::Load(
+        Write("[notify]\r\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write), &problems);
     EXPECT_EQ(settings.rank_drop_places, 10);
     EXPECT_EQ(settings.competitor_growth, 50);
     EXPECT_TRUE(problems.empty());

@@ -1,8 +1,8 @@
 // Delivery through the simulator's robots: signing, retries and giving up, the rate limit with
 // batching, and the webhook body.
+#include "notify/Notifier.h"
 #include "SimHostsTest.h"
 #include "SimRobots.h"
-#include "notify/Notifier.h"
 
 #include <algorithm>
 #include <atomic>
@@ -152,7 +152,10 @@ TEST_F(NotifierTest, TheTwentiethMessageOfAMinuteCarriesTheRestAndLaterOnesWait)
 // Counts what it is given (the simulator's robots keep the real one-minute limit).
 class CountingChannel : public NotifyChannel {
 public:
-    explicit CountingChannel(std::shared_ptr<std::atomic<int>> sends) : m_sends(std::move(sends)) { }
+    explicit CountingChannel(std::shared_ptr<std::atomic<int>> sends)
+        : m_sends(std::move(sends))
+    {
+    }
     std::string Name() const override { return "计数"; }
     SendOutcome Send(const NotifyMessage&, std::stop_token) override
     {
@@ -192,8 +195,8 @@ TEST_F(NotifierTest, GenericWebhookGetsTheEventAsJsonAndEveryChannelGetsEveryMes
     ASSERT_TRUE(notifier.Flush(std::chrono::seconds(10)));
     const auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 2u);
-    const auto hook = std::find_if(
-        received.begin(), received.end(), [](const SimRobotMessage& m) { return m.robot == "webhook"; });
+    const auto hook
+        = std::find_if(received.begin(), received.end(), [](const SimRobotMessage& m) { return m.robot == "webhook"; });
     ASSERT_NE(hook, received.end());
     EXPECT_NE(hook->body.find("\"event\":\"rank_drop\""), std::string::npos);
     EXPECT_NE(hook->body.find("\"goods_id\":\"880001\""), std::string::npos);

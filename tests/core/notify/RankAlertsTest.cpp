@@ -1,10 +1,10 @@
 // The "变化" column and the rank-drop alerts over stored histories, with real lookups against the
 // simulator: a keyword whose rank is 5 (and one that is found nowhere), a category item at 150 / 43.
+#include "notify/RankAlerts.h"
 #include "SimCategory.h"
 #include "SimGoods.h"
 #include "SimHostsTest.h"
 #include "TempDir.h"
-#include "notify/RankAlerts.h"
 #include "store/CategoryHistory.h"
 #include "store/KeywordHistory.h"
 
@@ -111,7 +111,8 @@ TEST_F(RankAlertsTest, CategoryChangeNamesEachChosenLevel)
     ASSERT_EQ(summary.goods.size(), 1u);
     EXPECT_EQ(summary.goods[0].change, "一级新 二级新");
 
-    ASSERT_TRUE(categories.StoreCategoryRank(sim_category::kTargetId, "100", "50", "", "2026-12-01 10:00:00", "1", "1").ok);
+    ASSERT_TRUE(
+        categories.StoreCategoryRank(sim_category::kTargetId, "100", "50", "", "2026-12-01 10:00:00", "1", "1").ok);
     summary = finder.RunCategoryLookup(input, sink);
     EXPECT_EQ(summary.goods[0].change, "一级↓50 二级↑7");
     const auto drops = RankDrops(CategoryRankMoves(input.category_ids, summary), 10);
@@ -121,6 +122,14 @@ TEST_F(RankAlertsTest, CategoryChangeNamesEachChosenLevel)
     input.category_ids = { 1, -1, -1 };
     summary = finder.RunCategoryLookup(input, sink);
     EXPECT_EQ(summary.goods[0].change, "-");
+
+    // no listing page could be read: no change shown and no "fell out" alert
+    sim().SetFault("/operation/", { SimFaultKind::Http500 });
+    summary = finder.RunCategoryLookup(input, sink);
+    ASSERT_EQ(summary.goods.size(), 1u);
+    EXPECT_EQ(summary.goods[0].ranks[0], "");
+    EXPECT_EQ(summary.goods[0].change, "");
+    EXPECT_TRUE(RankDrops(CategoryRankMoves(input.category_ids, summary), 10).empty());
 }
 
 } // namespace
