@@ -135,7 +135,9 @@ TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageSh
         "[notify]\r\nwecom_webhook=" + Url("/cgi-bin/webhook/send?key=bad")
             + "\r\n[notify_events]\r\ngroup_orders=0\r\n");
     SimRobots::Script("bad", { "badtoken", "badtoken" });
-    AppNotifier& notifier = AppNotifier::Of(m_context);
+    AppNotifier& notifier = AppNotifier::Of(m_context); // made by the window's pages already
+    notifier.Reload();
+    WaitUntil([] { return false; }, 500); // the secret store answers, the new channels take over
     notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "张三", "13812345678" } }));
     notifier.Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage({ { "880002" } })); // switched off
     ASSERT_TRUE(WaitUntil([&] { return window->statusBar()->currentMessage().startsWith("提醒发送失败"); }));
