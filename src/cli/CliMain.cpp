@@ -87,8 +87,7 @@ std::string CliHelpText()
 {
     std::ostringstream text;
     text << "usage: shangque-cli [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE]"
-            " [--format tsv|json]"
-            " COMMAND [ARGS...]\n"
+            " [--format tsv|json] [--notify] COMMAND [ARGS...]\n"
             "\n"
             "Global options:\n"
             "  --data-dir DIR       keep every data file of the program in DIR (default: data beside the program)\n"
@@ -98,6 +97,8 @@ std::string CliHelpText()
             "                       from the environment variable SHANGQUE_PROXY_PASSWORD)\n"
             "  --cookies-file FILE  cookie text of a logged-in shop, for the merchant-backend commands\n"
             "  --format tsv|json    result rows as tab-separated lines (default) or one JSON object per line\n"
+            "  --notify             send the command's alerts (new group orders and refunds, competitor growth,\n"
+            "                       rank drops) to the channels of section [notify] of the settings file\n"
             "  --help               this text; COMMAND --help describes one command\n"
             "  --version            the program's version\n"
             "\n"

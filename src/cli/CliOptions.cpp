@@ -47,6 +47,11 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             ++i;
             continue;
         }
+        if (arg == "--notify") {
+            options.notify = true;
+            ++i;
+            continue;
+        }
         if (arg == "--version") {
             options.version = true;
             ++i;

@@ -1,6 +1,6 @@
 #pragma once
 // The global options of shangque-cli, read from the front of the argument list up to the command name:
-//   [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE] [--format tsv|json] COMMAND ARGS...
+//   [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE] [--format tsv|json] [--notify] COMMAND ARGS...
 // Both "--opt VALUE" and "--opt=VALUE" are accepted. Parsing only checks the shape; RunCli checks host keys.
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@ struct CliOptions {
     std::string cookies_file;
     std::optional<std::string> proxy; // --proxy URL ("" = no proxy, also none from the settings file)
     OutputFormat format = OutputFormat::Tsv;
+    bool notify = false;              // send the command's alerts through the configured channels
     bool help = false;
     bool version = false;
     std::string command;              // empty when none was given

@@ -63,7 +63,7 @@ TEST_F(CategoryRankPageTest, HasTheControlsAndCouplesTheBoxes)
     EXPECT_EQ(page->levelBox(2)->objectName(), "组合框2类目排名2二级分类");
     EXPECT_EQ(page->grid()->gridModel()->captions(),
         QStringList(
-            { "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名" }));
+            { "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名", "变化" }));
     QStringList menu;
     for (QAction* action : page->gridMenu()->actions())
         menu << (action->isSeparator() ? "-" : action->text());

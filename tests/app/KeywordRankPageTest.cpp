@@ -4,6 +4,7 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRobots.h"
 #include "frame/LoginLabels.h"
 #include "frame/ShellOpen.h"
 #include "ranking/KeywordHistoryWindow.h"
@@ -155,7 +156,8 @@ TEST_F(KeywordRankPageTest, LooksUpListsRowsAndRemembersTheGoodsId)
     EXPECT_EQ(page->lookupButton()->text(), "查排名");
     EXPECT_EQ(Column(0), QStringList({"1", "2", "3"}));
     EXPECT_EQ(Column(6), QStringList({"5", "13", "120"}));
-    EXPECT_EQ(Column(7), QStringList({"", "13 [3]", ""}));
+    EXPECT_EQ(Column(7), QStringList({"新", "新", "新"})); // "变化": the first records
+    EXPECT_EQ(Column(8), QStringList({"", "13 [3]", ""}));
     EXPECT_EQ(page->goodsIdBox()->currentText(), "880001");
     EXPECT_EQ(page->goodsIdBox()->count(), 1);
     EXPECT_EQ(m_context.keywordHistory->Records("880001", "雪地靴").at(0).ranking, "120");
@@ -170,6 +172,7 @@ TEST_F(KeywordRankPageTest, LooksUpListsRowsAndRemembersTheGoodsId)
     page->lookupButton()->click();
     ASSERT_TRUE(WaitFor([&] { return messages.count("完成") == 3; }));
     EXPECT_EQ(Column(0), QStringList({"1"}));
+    EXPECT_EQ(Column(7), QStringList({"-"})); // not found again
     EXPECT_EQ(page->goodsIdBox()->count(), 1);
 
     page->list()->setCurrentIndex(page->list()->model()->index(0, 0));
@@ -284,6 +287,41 @@ TEST_F(KeywordRankPageTest, ATimedCycleThatCompletesSaysNoDone)
     WaitFor([] { return false; }, 300); // a closing message would have arrived by now
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     page->timedBox()->click();
+}
+
+TEST_F(KeywordRankPageTest, TimedLookupsSendRankDropsButNeverAFailedCheck)
+{
+    SimRobots::Clear();
+    DataFolder::EnsureExists();
+    WriteFileBytes(DataFolder::File("setsoft.ini"),
+        "[notify]\r\nwecom_webhook=" + s_sim->BaseUrl() + "/cgi-bin/webhook/send?key=shop\r\nrank_drop_places=3\r\n");
+    ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "女鞋", "1", "", "", "2026-12-01 10:00:00").ok);
+    ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "坏词", "1", "", "", "2026-12-01 10:00:00").ok);
+    page->timedQuery()->SetMillisecondsPerMinute(100000); // one cycle in this test
+    page->intervalBox()->setText("3");
+    Fill("880001", "坏词\n女鞋"); // the simulator cannot answer "坏词"
+    page->timedBox()->click();
+    ASSERT_TRUE(WaitFor([&] { return Column(6).size() == 2; }));
+    EXPECT_EQ(Column(6), QStringList({"查询失败", "5"}));
+    EXPECT_EQ(Column(7), QStringList({"", "↓4"}));
+    ASSERT_TRUE(WaitFor([&] { return !SimRobots::Received().empty(); }));
+    page->timedBox()->click();
+    const auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].content.find("关键词「女鞋」宝贝id 880001：第1名 → 第5名（↓4）"), std::string::npos)
+        << received[0].content;
+    EXPECT_EQ(received[0].content.find("坏词"), std::string::npos);
+
+    // a lookup by hand is no timed check: no alert
+    SimRobots::Clear();
+    Fill("880001", "女鞋");
+    ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "女鞋", "1", "", "", "2026-12-01 10:00:00").ok);
+    page->lookupButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    QThread::msleep(200);
+    QApplication::processEvents();
+    EXPECT_TRUE(SimRobots::Received().empty());
+    SimRobots::Clear();
 }
 
 TEST_F(KeywordRankPageTest, SplitsTheTitleOnceLoggedIn)

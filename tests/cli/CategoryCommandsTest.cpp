@@ -34,10 +34,10 @@ TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
     const std::string picture = s_sim->BaseUrl() + "/img/pic/";
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
-    EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t标题\t团购价\t销量\t推广位\t一级排名\t二级排名\t三级排名");
+    EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t标题\t团购价\t销量\t推广位\t一级排名\t二级排名\t三级排名\t变化");
     EXPECT_EQ(lines[1].rfind("1\t" + picture + "770001.png\t770001\t类目目标 770001 夏季/新款\t", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "\t3\t150\t43\t");
-    EXPECT_EQ(lines[2].substr(lines[2].size() - 5), "\t\t7\t\t"); // no paid slot, level 1 only
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 30), "\t3\t150\t43\t\t一级新 二级新");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 25), "\t\t7\t\t\t一级新 二级新"); // no paid slot, level 1 only
     EXPECT_EQ(run.err, "完成！如空白说明无排名！\n");
 
     CategoryHistory history(dir / "ListRanking.mdb");

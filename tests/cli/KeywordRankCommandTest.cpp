@@ -71,9 +71,9 @@ TEST_F(KeywordRankCommandTest, WritesTheListAndStoresTheHistory)
     const CliRun run = Run({"keyword-rank", "--goods", "880001", "--pages", "2", "连衣裙", "无货词"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
-              "序号\t关键字\t宝贝id\t宝贝标题\t团购价\t销量\t排名\t排名[推广位]\n"
-              "1\t连衣裙\t880001\t夏季新款 女鞋 平底 单鞋 女鞋\t12.9\t1234\t7\t7 [2]\n"
-              "2\t无货词\t\t\t\t\t未找到排名\t\n");
+              "序号\t关键字\t宝贝id\t宝贝标题\t团购价\t销量\t排名\t变化\t排名[推广位]\n"
+              "1\t连衣裙\t880001\t夏季新款 女鞋 平底 单鞋 女鞋\t12.9\t1234\t7\t新\t7 [2]\n"
+              "2\t无货词\t\t\t\t\t未找到排名\t新\t\n");
     EXPECT_EQ(run.err, "完成\n");
     ASSERT_EQ(Records("连衣裙").size(), 1u);
     EXPECT_EQ(Records("连衣裙")[0].ranking, "7");
@@ -94,7 +94,7 @@ TEST_F(KeywordRankCommandTest, FailedChecksAndUsageErrors)
 {
     const CliRun failed = Run({"keyword-rank", "--goods", "880001", "坏词", "女鞋"});
     EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.out.find("1\t坏词\t\t\t\t\t查询失败\t\n"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("1\t坏词\t\t\t\t\t查询失败\t\t\n"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("2\t女鞋\t880001\t"), std::string::npos);
     EXPECT_TRUE(Records("坏词").empty());
 

@@ -22,6 +22,7 @@ void RegisterAllRoutes(PlatformSim& sim)
     RegisterParcelRoutes(sim);
     RegisterShopDataRoutes(sim);
     RegisterPromotionRoutes(sim);
+    RegisterRobotRoutes(sim);
 }
 
 } // namespace shangque

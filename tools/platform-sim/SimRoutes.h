@@ -57,5 +57,7 @@ void RegisterShopDataRoutes(PlatformSim& sim);
 
 // Paid promotion: balance, the search plan list, plan goods, keywords and bids (SimPromotion.cpp).
 void RegisterPromotionRoutes(PlatformSim& sim);
+// Group robots (钉钉, 企业微信) and a webhook receiver for the alert channels (SimRobots.cpp).
+void RegisterRobotRoutes(PlatformSim& sim);
 
 } // namespace shangque

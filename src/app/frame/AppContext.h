@@ -16,6 +16,7 @@ namespace shangque {
 class MainWindow;
 class LoginLabels;
 class KeywordHistory;
+class AppNotifier;
 
 struct AppContext {
     // Set by MainWindow when it is created; the status bar's shop name and the owner of secondary windows.
@@ -34,6 +35,8 @@ struct AppContext {
     // KeywordLookupBusy, PromotedLookupBusy and KeywordFinderLock: shared by the keyword rank tab and the
     // promotion page's rank checks, so the two never look up at once.
     std::shared_ptr<KeywordFinderGate> keywordFinderGate = std::make_shared<KeywordFinderGate>();
+    // The alerts that leave the program (desktop message, group robots, webhook): AppNotifier::Of(context).
+    std::shared_ptr<AppNotifier> notifier;
 };
 
 } // namespace shangque

@@ -3,6 +3,7 @@
 #include "frame/AppContext.h"
 #include "frame/ProxyDialog.h"
 #include "frame/ShellOpen.h"
+#include "notify/NotifySettingsWindow.h"
 #include "web/Announcement.h"
 #include "web/Hosts.h"
 
@@ -34,10 +35,13 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
         auto* dialog = new ProxyDialog(m_context, window());
         dialog->show();
     });
+    m_notifySettings = new QPushButton(QStringLiteral("提醒设置"), this);
+    connect(m_notifySettings, &QPushButton::clicked, this, [this] { NotifySettingsWindow::Open(m_context); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_webSite, 0, Qt::AlignBottom);
     buttons->addWidget(m_proxyButton, 0, Qt::AlignBottom);
+    buttons->addWidget(m_notifySettings, 0, Qt::AlignBottom);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 // The last tab page, selected at start: the announcement box "公告" (read-only `编辑框3公告`), the button
-// "拼多多网页版" that opens the platform's consumer web site, and, only when the statistics host is set,
+// "拼多多网页版" that opens the platform's consumer web site, the button "提醒设置" that opens the alert
+// settings, and, only when the statistics host is set,
 // the small web view `互联网浏览器1统计人数` (56x40, lower right) that loads the maker's page once per start.
 // The announcement is fetched on a worker (a Job, stopped and joined when the page goes away) when the
 // announcement host is set; a failure leaves the box empty.
@@ -31,6 +32,7 @@ public:
     QPushButton* webSiteButton() const { return m_webSite; }
     // "代理设置": opens the proxy window.
     QPushButton* proxyButton() const { return m_proxyButton; }
+    QPushButton* notifySettingsButton() const { return m_notifySettings; }
     // nullptr when the statistics host is empty.
     QWebEngineView* statisticsView() const { return m_statistics; }
 
@@ -42,6 +44,7 @@ private:
     QPlainTextEdit* m_announcement;
     QPushButton* m_webSite;
     QPushButton* m_proxyButton;
+    QPushButton* m_notifySettings;
     QWebEngineView* m_statistics = nullptr;
     Job m_job; // last member: stopped and joined first when the page is destroyed
 };

@@ -7,6 +7,7 @@
 #include "monitor/CompetitorMonitor.h"
 #include "monitor/SalesRecordWindow.h"
 #include "monitor/ShopGoodsWindow.h"
+#include "notify/AppNotifier.h"
 #include "ranking/PictureLoader.h"
 #include "web/Hosts.h"
 #include "widgets/ImageGrid.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <variant>
+#include <charconv>
+#include <utility>
 
 namespace shangque {
 
@@ -67,16 +70,34 @@ class CompetitorPage::RefreshRelay : public CompetitorRefreshSink {
 public:
     using Event = std::variant<CompetitorSampleEvent, std::string>;
 
-    explicit RefreshRelay(CompetitorPage* page)
+    RefreshRelay(CompetitorPage* page, AppNotifier* notifier)
         : m_queue(page, [page] { page->FlushRefresh(); })
+        , m_notifier(notifier)
     {
     }
-    void SampleStored(const CompetitorSampleEvent& sample) override { m_queue.Post(sample); }
+    void SampleStored(const CompetitorSampleEvent& sample) override
+    {
+        // a stored sample whose growth since the previous one reaches the threshold
+        long long sales = 0;
+        const char* end = sample.sales.data() + sample.sales.size();
+        const auto read = std::from_chars(sample.sales.data(), end, sales);
+        if (sample.previous_sales && read.ec == std::errc() && read.ptr == end
+            && ReachesGrowth(*sample.previous_sales, sales, m_notifier->CompetitorGrowth()))
+            m_grown.push_back({ sample.goods_id, {}, *sample.previous_sales, sales, sample.time });
+        m_queue.Post(sample);
+    }
     void Message(const std::string& text) override { m_queue.Post(text); }
+    void RefreshFinished(const RefreshSummary&) override
+    {
+        if (!m_grown.empty())
+            m_notifier->Post(NotifyEventKind::Competitors, CompetitorGrowthMessage(std::exchange(m_grown, {})));
+    }
     std::vector<Event> Take() { return m_queue.Take(); }
 
 private:
     UiEventQueue<Event> m_queue;
+    AppNotifier* m_notifier;
+    std::vector<CompetitorGrowth> m_grown; // the refresh's worker
 };
 
 CompetitorPage::CompetitorPage(AppContext& context, QWidget* parent)
@@ -85,7 +106,7 @@ CompetitorPage::CompetitorPage(AppContext& context, QWidget* parent)
     , m_monitor(std::make_unique<CompetitorMonitor>())
 {
     m_lookupRelay = std::make_shared<LookupRelay>(this);
-    m_refreshRelay = std::make_shared<RefreshRelay>(this);
+    m_refreshRelay = std::make_shared<RefreshRelay>(this, &AppNotifier::Of(context));
     m_pictures = new PictureLoader(3, this);
     BuildControls();
     const MonitorOutcome ensured = m_monitor->EnsureDatabase();

@@ -9,6 +9,7 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
+#include "notify/AppNotifier.h"
 #include "util/Text.h"
 #include "widgets/ReportList.h"
 
@@ -61,24 +62,38 @@ public:
         GroupOrderCycleSummary summary;
     };
 
-    Relay(GroupOrderPage* page, std::uint64_t generation)
+    Relay(GroupOrderPage* page, std::uint64_t generation, AppNotifier* notifier)
         : m_queue(page, [page, generation] { page->Flush(generation); })
+        , m_notifier(notifier)
     {
     }
-    void CycleStarted(const std::string&) override { m_queue.Post({ Event::Started }); }
-    void RowAdded(const GroupOrderRow& row) override { m_queue.Post({ Event::Row, row }); }
+    void CycleStarted(const std::string&) override
+    {
+        m_new.clear();
+        m_queue.Post({ Event::Started });
+    }
+    void RowAdded(const GroupOrderRow& row) override
+    {
+        m_new.push_back({ row.goods_id, {}, {}, row.nickname, {} });
+        m_queue.Post({ Event::Row, row });
+    }
     void GoodsFailed(const std::string& goods_id, const std::string& reason) override
     {
         m_queue.Post({ Event::Failed, {}, "宝贝" + goods_id + "的开团信息获取失败：" + reason });
     }
     void CycleFinished(const GroupOrderCycleSummary& summary) override
     {
+        // one alert per cycle with its new group orders (nicknames masked by the message)
+        if (!m_new.empty())
+            m_notifier->Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage(std::exchange(m_new, {})));
         m_queue.Post({ Event::Finished, {}, {}, summary });
     }
     std::vector<Event> Take() { return m_queue.Take(); }
 
 private:
     UiEventQueue<Event> m_queue;
+    AppNotifier* m_notifier;
+    std::vector<AlertRow> m_new; // the cycle's worker
 };
 
 GroupOrderPage::GroupOrderPage(AppContext& context, QWidget* parent)
@@ -260,7 +275,7 @@ void GroupOrderPage::StartWatching()
             refunds->StartWatching();
     }
 
-    m_relay = std::make_shared<Relay>(this, m_generation.Next());
+    m_relay = std::make_shared<Relay>(this, m_generation.Next(), &AppNotifier::Of(m_context));
     const GroupOrderStart start = m_watcher->Start({ shop.shop_id, m_interval->text().toStdString() }, m_relay);
     if (!start.ok) {
         ShowMessage(Q(start.message));

@@ -6,6 +6,7 @@
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/MonitorAlertSound.h"
+#include "notify/AppNotifier.h"
 #include "web/LoginStrip.h"
 #include "web/PlatformSession.h"
 #include "widgets/ReportList.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace shangque {
 
@@ -46,16 +48,29 @@ public:
         std::optional<AfterSalesPassSummary> finished;
     };
 
-    explicit Relay(RefundPage* page)
+    Relay(RefundPage* page, AppNotifier* notifier)
         : m_queue(page, [page] { page->Flush(); })
+        , m_notifier(notifier)
     {
     }
-    void RowAdded(const RefundRow& row) override { m_queue.Post({ row, std::nullopt }); }
-    void PassFinished(const AfterSalesPassSummary& summary) override { m_queue.Post({ std::nullopt, summary }); }
+    void RowAdded(const RefundRow& row) override
+    {
+        m_new.push_back({ row.goods_id, row.amount, row.applied_time, row.user_name, row.user_phone });
+        m_queue.Post({ row, std::nullopt });
+    }
+    void PassFinished(const AfterSalesPassSummary& summary) override
+    {
+        // one alert per pass with its new applications (masked by the message)
+        if (!m_new.empty())
+            m_notifier->Post(NotifyEventKind::Refunds, NewRefundsMessage(std::exchange(m_new, {})));
+        m_queue.Post({ std::nullopt, summary });
+    }
     std::vector<Event> Take() { return m_queue.Take(); }
 
 private:
     UiEventQueue<Event> m_queue;
+    AppNotifier* m_notifier;
+    std::vector<AlertRow> m_new; // the pass's worker
 };
 
 RefundPage::RefundPage(AppContext& context, QWidget* parent)
@@ -65,7 +80,7 @@ RefundPage::RefundPage(AppContext& context, QWidget* parent)
           QStringLiteral("按钮2登录拼多多2新退款提醒"), QStringLiteral("登录拼多多"), this))
     , m_watcher(std::make_unique<AfterSalesWatcher>(context.session))
 {
-    m_relay = std::make_shared<Relay>(this);
+    m_relay = std::make_shared<Relay>(this, &AppNotifier::Of(context));
     m_sound = new MonitorAlertSound(MonitorAlertSound::Kind::AfterSales, this);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &RefundPage::Tick);

@@ -5,6 +5,8 @@
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
+#include "notify/AppNotifier.h"
+#include "notify/RankAlerts.h"
 #include "ranking/CategoryComboBox.h"
 #include "ranking/CategoryHistoryWindow.h"
 #include "ranking/CategoryRankFinder.h"
@@ -63,7 +65,7 @@ void LoadBundleSetting(const QString& settingsPath)
 class CategoryRankPage::Relay : public CategoryRankSink {
 public:
     struct Event {
-        enum Kind { Row, Rank, RankFailed, Message, Finished } kind = Row;
+        enum Kind { Row, Rank, RankFailed, Message, Finished, Change } kind = Row;
         int key = 0;
         CategoryRankRow row;
         int level = 0;
@@ -73,12 +75,25 @@ public:
         std::string caption;
     };
 
-    Relay(CategoryRankPage* page, std::uint64_t generation)
+    // With a notifier (timed lookups): rank drops of the chosen levels go out as alerts.
+    Relay(CategoryRankPage* page, std::uint64_t generation, AppNotifier* notifier = nullptr,
+        std::array<long long, 3> categoryIds = {})
         : m_queue(page, [page, generation] { page->Flush(generation); })
+        , m_notifier(notifier)
+        , m_categoryIds(categoryIds)
     {
     }
 
-    void RowAdded(int key, const CategoryRankRow& row) override { Post({ Event::Row, key, row }); }
+    void RowAdded(int key, const CategoryRankRow& row) override
+    {
+        m_keyOfGoods[row.goods_id] = key;
+        Post({ Event::Row, key, row });
+    }
+    void GoodsDone(const CategoryGoodsResult& result) override
+    {
+        if (const auto found = m_keyOfGoods.find(result.goods_id); found != m_keyOfGoods.end())
+            Post({ Event::Change, found->second, {}, 0, 0, 0, result.change });
+    }
     void RankSet(int key, int level, int position, int paidCount) override
     {
         Post({ Event::Rank, key, {}, level, position, paidCount });
@@ -88,7 +103,12 @@ public:
     {
         Post({ Event::Message, 0, {}, 0, 0, 0, text, caption });
     }
-    void Finished(const CategoryLookupSummary&) override { Post({ Event::Finished }); }
+    void Finished(const CategoryLookupSummary& summary) override
+    {
+        if (m_notifier)
+            m_notifier->PostRankMoves(CategoryRankMoves(m_categoryIds, summary));
+        Post({ Event::Finished });
+    }
 
     std::vector<Event> Take() { return m_queue.Take(); }
 
@@ -98,6 +118,9 @@ private:
     void Post(Event event) { m_queue.Post(std::move(event)); }
 
     UiEventQueue<Event> m_queue;
+    AppNotifier* m_notifier;
+    const std::array<long long, 3> m_categoryIds;
+    std::map<std::string, int> m_keyOfGoods; // worker thread: the row key of each goods id
 };
 
 CategoryRankPage::CategoryRankPage(AppContext& context, QWidget* parent)
@@ -155,7 +178,7 @@ void CategoryRankPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : CategoryRankRow::Captions())
         captions << Q(caption);
-    m_grid->SetColumns(captions, { 40, 64, 95, 300, 58, 58, 56, 64, 64, 64 });
+    m_grid->SetColumns(captions, { 40, 64, 95, 300, 58, 58, 56, 64, 64, 64, 64 });
     m_grid->SetRowHeight(64);
     m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view
 
@@ -284,7 +307,8 @@ void CategoryRankPage::Launch(bool silent)
     if (!input.list_all)
         input.goods_ids = CategoryRankFinder::SplitGoodsIds(m_goodsIds->toPlainText().toStdString());
     m_queryButton->setEnabled(false);
-    m_relay = std::make_shared<Relay>(this, m_generation.Next());
+    m_relay = silent ? std::make_shared<Relay>(this, m_generation.Next(), &AppNotifier::Of(m_context), input.category_ids)
+                     : std::make_shared<Relay>(this, m_generation.Next());
     m_finder->Start(std::move(input), m_relay); // a lookup still running is stopped first
 }
 
@@ -336,6 +360,12 @@ void CategoryRankPage::Flush(std::uint64_t generation)
             if (found != relay->rowOfKey.end())
                 m_grid->SetText(found->second, CategoryRankRow::kFirstRankColumn + event.level - 1,
                     Q(CategoryRankFinder::kFailedText));
+            break;
+        }
+        case Relay::Event::Change: {
+            const auto found = relay->rowOfKey.find(event.key);
+            if (found != relay->rowOfKey.end())
+                m_grid->SetText(found->second, CategoryRankRow::kChangeColumn, Q(event.text), QColor());
             break;
         }
         case Relay::Event::Message:

@@ -7,6 +7,8 @@
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
+#include "notify/AppNotifier.h"
+#include "notify/RankAlerts.h"
 #include "ranking/KeywordHistoryWindow.h"
 #include "ranking/KeywordRankFinder.h"
 #include "ranking/TimedQuery.h"
@@ -45,7 +47,11 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // page drops what a stopped lookup still reports.
 class KeywordRankPage::Relay : public KeywordRankSink {
 public:
-    Relay(KeywordRankPage* page, std::uint64_t generation) : m_page(page), m_generation(generation) {}
+    // With a notifier (timed lookups): the goods item's rank drops go out as alerts.
+    Relay(KeywordRankPage* page, std::uint64_t generation, AppNotifier* notifier = nullptr, std::string goodsId = {})
+        : m_page(page), m_generation(generation), m_notifier(notifier), m_goodsId(std::move(goodsId))
+    {
+    }
 
     void ListCleared() override { Post([](KeywordRankPage* p, std::uint64_t g) { p->OnCleared(g); }); }
     void LookupStarted() override { Post([](KeywordRankPage* p, std::uint64_t g) { p->OnStarted(g); }); }
@@ -59,6 +65,8 @@ public:
     }
     void Finished(const KeywordLookupSummary& summary) override
     {
+        if (m_notifier)
+            m_notifier->PostRankMoves(KeywordRankMoves(m_goodsId, summary));
         Post([completed = summary.completed](KeywordRankPage* p, std::uint64_t g) { p->OnFinished(g, completed); });
     }
 
@@ -74,6 +82,8 @@ private:
 
     KeywordRankPage* m_page;
     const std::uint64_t m_generation;
+    AppNotifier* m_notifier;
+    const std::string m_goodsId;
 };
 
 KeywordRankPage::KeywordRankPage(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -135,7 +145,7 @@ void KeywordRankPage::BuildControls()
     QStringList captions;
     for (const std::string& caption : KeywordRankRow::Captions())
         captions << Q(caption);
-    m_list->SetColumns(captions, {50, 110, 110, 320, 70, 70, 90, 100});
+    m_list->SetColumns(captions, {50, 110, 110, 320, 70, 70, 90, 60, 100});
     m_list->SetStretchColumn(3); // the title: the rank columns after it stay in view
     m_list->SetSortRule(SortKind::Number, true);
 
@@ -266,7 +276,9 @@ void KeywordRankPage::StartRankLookup()
     input.timed = m_timedBox->isChecked();
 
     const std::uint64_t generation = m_generation.Next(); // whatever an earlier lookup still reports is dropped
-    const auto start = m_finder->StartRankLookup(std::move(input), std::make_shared<Relay>(this, generation));
+    auto relay = input.timed ? std::make_shared<Relay>(this, generation, &AppNotifier::Of(m_context), input.goods_id)
+                             : std::make_shared<Relay>(this, generation);
+    const auto start = m_finder->StartRankLookup(std::move(input), std::move(relay));
     if (start.outcome == KeywordRankFinder::StartOutcome::Stopped)
         SetIdle();
     if (!start.message.empty())

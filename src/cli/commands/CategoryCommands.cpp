@@ -2,8 +2,10 @@
 // writes the grid's rows ("主图" holds the picture address) and stores each goods id's ranks in the category
 // rank history of the data folder, as the window does.
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
+#include "notify/RankAlerts.h"
 #include "ranking/CategoryRankFinder.h"
 #include "ranking/GoodsSummary.h"
 #include "ranking/MobileClientHeader.h"
@@ -53,6 +55,9 @@ public:
     void Message(const std::string& text, const std::string&) override { m_ctx.Message(text); }
     void GoodsDone(const CategoryGoodsResult& result) override
     {
+        for (auto& [key, row] : m_rows)
+            if (row.goods_id == result.goods_id)
+                row.change = result.change;
         Flush();
         m_storeFailed = m_storeFailed || !result.stored;
     }
@@ -146,6 +151,9 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
         return ctx.UsageError(std::string(CategoryRankFinder::kMissingGoodsMessage)
             + ": give goods ids as arguments or one per line on standard input");
     ApplyBundleSetting();
+    CliNotify notify;
+    if (ctx.options().notify && !input.list_all && !notify.Open(ctx))
+        return 2;
 
     CategoryHistory history;
     if (!input.list_all) {
@@ -167,7 +175,11 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
     if (!summary.failed_goods.empty())
         ctx.Message("goods id(s) that could not be checked (the listing pages did not arrive; nothing stored): "
             + JoinText(summary.failed_goods, ", "));
+    if (const auto drops
+        = RankDrops(CategoryRankMoves(input.category_ids, summary), notify.settings().rank_drop_places);
+        !drops.empty())
+        notify.Post(RankDropMessage(drops));
     if (!summary.completed || sink.StoreFailed() || summary.AnyFailed())
-        return 1;
-    return 0;
+        return notify.Finish(ctx, 1);
+    return notify.Finish(ctx, 0);
 }

@@ -7,6 +7,7 @@
 #include "chart/HistoryTrend.h"
 #include "store/CategoryHistory.h"
 #include "store/Database.h"
+#include "table/CsvFile.h"
 
 #include <algorithm>
 #include <ostream>
@@ -19,12 +20,13 @@ using namespace shangque;
 
 SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
     "the category rank history: goods ids with a history; with --goods its records; with "
-    "--trend the trend chart's option text (JSON); with --delete removes the goods item's history",
-    "category-history [--goods ID [--trend | --delete]]")
+    "--trend the trend chart's option text (JSON); with --delete removes the goods item's history; with "
+    "--export FILE.csv writes its whole history as a spreadsheet file (UTF-8 with BOM)",
+    "category-history [--goods ID [--trend | --delete | --export FILE.csv]]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, { "--goods" }, { "--trend", "--delete" }, error))
+    if (!parsed.Parse(args, { "--goods", "--export" }, { "--trend", "--delete" }, error))
         return ctx.UsageError(error);
     if (!parsed.positional().empty())
         return ctx.UsageError("unexpected argument \"" + parsed.positional().front() + "\"");
@@ -32,10 +34,12 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
     const std::string goodsId = parsed.Value("--goods");
     if (hasGoods && !Database::IsAllDigits(goodsId))
         return ctx.UsageError("--goods needs a goods id of digits only");
-    if ((parsed.Has("--trend") || parsed.Has("--delete")) && !hasGoods)
-        return ctx.UsageError("--trend and --delete need --goods");
-    if (parsed.Has("--trend") && parsed.Has("--delete"))
-        return ctx.UsageError("give either --trend or --delete");
+    if ((parsed.Has("--trend") || parsed.Has("--delete") || parsed.Has("--export")) && !hasGoods)
+        return ctx.UsageError("--trend, --delete and --export need --goods");
+    if (parsed.Has("--trend") + parsed.Has("--delete") + parsed.Has("--export") > 1)
+        return ctx.UsageError("give only one of --trend, --delete and --export");
+    if (parsed.Has("--export") && parsed.Value("--export").empty())
+        return ctx.UsageError("--export needs a file name");
 
     CategoryHistory history;
     const HistoryResult opened = history.OpenCategoryHistory();
@@ -57,6 +61,18 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
         if (!trend.ok)
             return ctx.RunFailed(trend.messages, trend.detail);
         ctx.out() << trend.option_text << '\n';
+        return 0;
+    }
+    if (parsed.Has("--export")) {
+        std::vector<CsvRow> rows;
+        for (CategoryRecord& record : history.Records(goodsId))
+            rows.push_back({ std::move(record.rank1), std::move(record.rank2), std::move(record.rank3),
+                std::move(record.sales), std::move(record.price), std::move(record.time) });
+        std::string reason;
+        if (!WriteCsvFile(parsed.Value("--export"), { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" },
+                rows, &reason))
+            return ctx.RunFailed({ "导出失败：" + parsed.Value("--export") }, reason);
+        ctx.Message("导出 " + std::to_string(rows.size()) + " 条记录到 " + parsed.Value("--export"));
         return 0;
     }
     if (parsed.Has("--delete")) {

@@ -3,17 +3,20 @@
 // watch at an interval and at the start of every day until a signal), and read a goods item's samples as the
 // sales record window shows them (detail list, daily list, chart options) or delete them.
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "extract/ChartOptions.h"
 #include "jobs/Delay.h"
 #include "monitor/CompetitorMonitor.h"
 #include "monitor/SalesRecords.h"
+#include "notify/NotifyMessage.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <istream>
 #include <iterator>
@@ -95,13 +98,33 @@ public:
     {
         m_table.AddRow({ sample.time, sample.sales, sample.goods_id, sample.price });
         m_ctx.out().flush();
+        // a sample whose growth since the previous one reaches the threshold (only stored samples count)
+        long long sales = 0;
+        const auto [end, error] = std::from_chars(sample.sales.data(), sample.sales.data() + sample.sales.size(), sales);
+        if (m_growth > 0 && sample.previous_sales && error == std::errc() && end == sample.sales.data() + sample.sales.size()
+            && ReachesGrowth(*sample.previous_sales, sales, m_growth))
+            m_grown.push_back({ sample.goods_id, {}, *sample.previous_sales, sales, sample.time });
     }
     void Message(const std::string&) override { } // the summary says it once
+
+    // With --notify: the growth threshold; 0 leaves alerts out.
+    void SetGrowthThreshold(long long growth) { m_growth = growth; }
+    std::vector<CompetitorGrowth> TakeGrown() { return std::exchange(m_grown, {}); }
 
 private:
     CliContext& m_ctx;
     OutputTable m_table;
+    long long m_growth = 0;
+    std::vector<CompetitorGrowth> m_grown;
 };
+
+// Posts the refresh's growth alerts and prints the failures heard so far.
+void NotifyGrowth(CliContext& ctx, CliNotify& notify, SampleTable& table)
+{
+    if (auto grown = table.TakeGrown(); !grown.empty())
+        notify.Post(CompetitorGrowthMessage(grown));
+    notify.ReportFailures(ctx);
+}
 
 // Reports how a refresh ended; true when it sampled every goods item.
 bool ReportRefresh(CliContext& ctx, const RefreshSummary& summary)
@@ -185,6 +208,10 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
     if (const std::string bad = FirstBadId(ids); !bad.empty())
         return ctx.UsageError(std::string(CompetitorMonitor::kBadGoodsIdMessage) + ": \"" + bad + "\"");
 
+    CliNotify notify;
+    if (ctx.options().notify && !notify.Open(ctx))
+        return 2;
+
     CompetitorMonitor monitor;
     const MonitorOutcome ensured = monitor.EnsureDatabase();
     if (!ensured.ok)
@@ -194,8 +221,13 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
             return ctx.RunFailed({ CompetitorMonitor::kGoodsFileFailedMessage }, error);
     }
     SampleTable table(ctx);
-    if (!parsed.Has("--watch"))
-        return ReportRefresh(ctx, monitor.RefreshSales(ids, table)) ? 0 : 1;
+    if (notify.IsOpen())
+        table.SetGrowthThreshold(notify.settings().competitor_growth);
+    if (!parsed.Has("--watch")) {
+        const bool ok = ReportRefresh(ctx, monitor.RefreshSales(ids, table));
+        NotifyGrowth(ctx, notify, table);
+        return notify.Finish(ctx, ok ? 0 : 1);
+    }
 
     SignalStop signals;
     const std::stop_token stop = signals.token();
@@ -207,6 +239,7 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
         lastDate = now;
         if (midnight || std::chrono::steady_clock::now() >= nextSample) {
             const RefreshSummary summary = monitor.RefreshSales(ids, table, stop);
+            NotifyGrowth(ctx, notify, table);
             if (summary.stopped)
                 break;
             ReportRefresh(ctx, summary);
@@ -215,7 +248,7 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
         }
         Delay(std::chrono::seconds(1), stop);
     }
-    return 0;
+    return notify.Finish(ctx, 0);
 }
 
 SHANGQUE_CLI_COMMAND(RunCompetitorRecords, "competitor-records",

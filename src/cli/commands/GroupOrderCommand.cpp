@@ -3,15 +3,18 @@
 // of --cookies-file when one is given (without it, as a window that is not logged in, they read
 // "请登录拼多多"); renewed cookies are written back.
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/GroupOrderWatcher.h"
+#include "notify/NotifyMessage.h"
 #include "web/PlatformSession.h"
 #include "web/PlatformSessionFile.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,7 +28,13 @@ public:
         : m_ctx(ctx)
     {
     }
-    void RowAdded(const GroupOrderRow& row) override { Table().AddRow(row.Cells()); }
+    void RowAdded(const GroupOrderRow& row) override
+    {
+        Table().AddRow(row.Cells());
+        m_new.push_back({ row.goods_id, {}, {}, row.nickname, {} });
+    }
+    // The cycle's new group orders, for the alert (nicknames masked by the message).
+    std::vector<AlertRow> TakeNew() { return std::exchange(m_new, {}); }
     void GoodsFailed(const std::string& goods_id, const std::string& reason) override
     {
         m_ctx.Message("宝贝" + goods_id + "的开团信息获取失败：" + reason);
@@ -46,6 +55,7 @@ private:
 
     const CliContext& m_ctx;
     std::optional<OutputTable> m_table;
+    std::vector<AlertRow> m_new;
 };
 
 } // namespace
@@ -75,6 +85,10 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
         return 2;
     }
 
+    CliNotify notify;
+    if (ctx.options().notify && !notify.Open(ctx))
+        return 2;
+
     auto session = std::make_shared<PlatformSession>();
     const std::string cookiesFile = ctx.options().cookies_file;
     std::string cookies;
@@ -98,6 +112,9 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
     int code = 0;
     for (;;) {
         const GroupOrderCycleSummary summary = watcher.RunCycle(shop.shop_id, printer, signals.token());
+        if (auto rows = printer.TakeNew(); !rows.empty())
+            notify.Post(NewGroupOrdersMessage(rows));
+        notify.ReportFailures(ctx);
         if (signals.token().stop_requested())
             break;
         if (!summary.listed) {
@@ -115,5 +132,5 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
     if (!cookiesFile.empty() && session->CookieText() != cookies
         && !PlatformSessionFile::Save(cookiesFile, session->CookieText(), error))
         ctx.Message(error);
-    return code;
+    return notify.Finish(ctx, code);
 }

@@ -7,6 +7,7 @@
 #include "chart/HistoryTrend.h"
 #include "store/Database.h"
 #include "store/KeywordHistory.h"
+#include "table/CsvFile.h"
 
 #include <algorithm>
 #include <ostream>
@@ -19,12 +20,13 @@ using namespace shangque;
 
 SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
     "the keyword rank history: goods ids with a history; with --goods its keywords; with "
-    "--keyword the trend chart's option text (JSON); with --delete removes the goods item's history",
-    "keyword-history [--goods ID [--keyword KEYWORD | --delete]]")
+    "--keyword the trend chart's option text (JSON); with --delete removes the goods item's history; with "
+    "--export FILE.csv writes the goods item's whole history as a spreadsheet file (UTF-8 with BOM)",
+    "keyword-history [--goods ID [--keyword KEYWORD | --delete | --export FILE.csv]]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, { "--goods", "--keyword" }, { "--delete" }, error))
+    if (!parsed.Parse(args, { "--goods", "--keyword", "--export" }, { "--delete" }, error))
         return ctx.UsageError(error);
     if (!parsed.positional().empty())
         return ctx.UsageError("unexpected argument \"" + parsed.positional().front() + "\"");
@@ -32,10 +34,12 @@ SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
     const std::string goodsId = parsed.Value("--goods");
     if (hasGoods && !Database::IsAllDigits(goodsId))
         return ctx.UsageError("--goods needs a goods id of digits only");
-    if ((parsed.Has("--keyword") || parsed.Has("--delete")) && !hasGoods)
-        return ctx.UsageError("--keyword and --delete need --goods");
-    if (parsed.Has("--keyword") && parsed.Has("--delete"))
-        return ctx.UsageError("give either --keyword or --delete");
+    if ((parsed.Has("--keyword") || parsed.Has("--delete") || parsed.Has("--export")) && !hasGoods)
+        return ctx.UsageError("--keyword, --delete and --export need --goods");
+    if (parsed.Has("--keyword") + parsed.Has("--delete") + parsed.Has("--export") > 1)
+        return ctx.UsageError("give only one of --keyword, --delete and --export");
+    if (parsed.Has("--export") && parsed.Value("--export").empty())
+        return ctx.UsageError("--export needs a file name");
 
     KeywordHistory history;
     const HistoryResult opened = history.OpenKeywordHistory();
@@ -59,6 +63,17 @@ SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
         if (!trend.ok)
             return ctx.RunFailed(trend.messages, trend.detail);
         ctx.out() << trend.option_text << '\n';
+        return 0;
+    }
+    if (parsed.Has("--export")) {
+        std::vector<CsvRow> rows;
+        for (KeywordRecord& record : history.AllRecords(goodsId))
+            rows.push_back({ std::move(record.keyword), std::move(record.ranking), std::move(record.sales),
+                std::move(record.price), std::move(record.time) });
+        std::string reason;
+        if (!WriteCsvFile(parsed.Value("--export"), { "关键词", "排名", "销量", "价格", "时间" }, rows, &reason))
+            return ctx.RunFailed({ "导出失败：" + parsed.Value("--export") }, reason);
+        ctx.Message("导出 " + std::to_string(rows.size()) + " 条记录到 " + parsed.Value("--export"));
         return 0;
     }
     if (parsed.Has("--delete")) {

@@ -2,10 +2,12 @@
 // Writes the result list's rows as they arrive and stores every keyword's rank in the keyword rank
 // history of the data folder, as the window does.
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "ranking/GoodsSummary.h"
 #include "ranking/KeywordRankFinder.h"
+#include "notify/RankAlerts.h"
 #include "store/KeywordHistory.h"
 #include "util/Text.h"
 
@@ -41,7 +43,8 @@ SHANGQUE_CLI_COMMAND(RunKeywordRank, "keyword-rank",
                      "find the goods item's rank in the search results of each keyword and store it in the "
                      "keyword rank history (--all-items: list every item of the pages; --paid-only: only paid "
                      "ones besides the goods item); keywords as arguments, or one per line on standard input",
-                     "keyword-rank --goods ID [--pages N] [--all-items] [--paid-only] KEYWORD...")
+                     "keyword-rank --goods ID [--pages N] [--all-items] [--paid-only] KEYWORD...  (with --notify: an alert "
+                     "when the goods item drops by rank_drop_places or falls off the pages)")
 {
     CliArgs parsed;
     std::string error;
@@ -73,6 +76,10 @@ SHANGQUE_CLI_COMMAND(RunKeywordRank, "keyword-rank",
     if (!anyKeyword)
         return ctx.UsageError("no keywords: give them as arguments or one per line on standard input");
 
+    CliNotify notify;
+    if (ctx.options().notify && !notify.Open(ctx))
+        return 2;
+
     KeywordHistory history;
     const HistoryResult opened = history.OpenKeywordHistory();
     for (const std::string& message : opened.messages)
@@ -89,12 +96,16 @@ SHANGQUE_CLI_COMMAND(RunKeywordRank, "keyword-rank",
     KeywordFinderGate gate;
     KeywordRankFinder finder(gate, history);
     const KeywordLookupSummary summary = finder.RunKeywordRankLookup(input, sink);
+    // a drop found before a failure still goes out; a failed check itself never alerts
+    if (const auto drops = RankDrops(KeywordRankMoves(input.goods_id, summary), notify.settings().rank_drop_places);
+        !drops.empty())
+        notify.Post(RankDropMessage(drops));
     if (!summary.completed)
-        return 1;
+        return notify.Finish(ctx, 1);
     if (const int failed = summary.FailedChecks(); failed > 0) {
         ctx.Message(std::to_string(failed) + " keyword(s) could not be checked: the search pages did not arrive");
-        return 1;
+        return notify.Finish(ctx, 1);
     }
     ctx.Message(KeywordRankFinder::kDoneMessage);
-    return 0;
+    return notify.Finish(ctx, 0);
 }

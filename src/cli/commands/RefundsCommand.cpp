@@ -3,15 +3,18 @@
 // applications, until interrupted (exit 0) or the backend answers with an error (exit 1). Buyers' names and
 // phones go to standard output only.
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/AfterSalesWatcher.h"
+#include "notify/NotifyMessage.h"
 #include "web/PlatformSession.h"
 #include "web/PlatformSessionFile.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,7 +28,13 @@ public:
         : m_ctx(ctx)
     {
     }
-    void RowAdded(const RefundRow& row) override { Table().AddRow(row.Cells()); }
+    void RowAdded(const RefundRow& row) override
+    {
+        Table().AddRow(row.Cells());
+        m_new.push_back({ row.goods_id, row.amount, row.applied_time, row.user_name, row.user_phone });
+    }
+    // The pass's new applications, for the alert (masked by the message).
+    std::vector<AlertRow> TakeNew() { return std::exchange(m_new, {}); }
     void PassFinished(const AfterSalesPassSummary& summary) override
     {
         if (summary.completed)
@@ -42,6 +51,7 @@ private:
 
     const CliContext& m_ctx;
     std::optional<OutputTable> m_table;
+    std::vector<AlertRow> m_new;
 };
 
 bool IsDigits(const std::string& text)
@@ -65,6 +75,10 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
     const std::string cookiesFile = ctx.options().cookies_file;
     if (cookiesFile.empty())
         return ctx.UsageError("give --cookies-file FILE of a logged-in shop (see: login)");
+    CliNotify notify;
+    if (ctx.options().notify && !notify.Open(ctx))
+        return 2;
+
     std::string cookies;
     if (!PlatformSessionFile::Load(cookiesFile, cookies, error)) {
         ctx.Message(error);
@@ -94,6 +108,10 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
     for (;;) {
         const AfterSalesPassSummary summary = watcher.Poll(printer, signals.token());
         saveCookies();
+        // one message per pass; the first pass counts every application as new, as the window's does
+        if (auto rows = printer.TakeNew(); !rows.empty())
+            notify.Post(NewRefundsMessage(rows));
+        notify.ReportFailures(ctx);
         if (signals.token().stop_requested())
             break;
         if (!summary.completed) {
@@ -106,5 +124,5 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
         if (!watch || !Delay(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs), signals.token()))
             break;
     }
-    return code;
+    return notify.Finish(ctx, code);
 }

@@ -4,6 +4,7 @@
 #include "jobs/Delay.h"
 #include "ranking/GoodsSummary.h"
 #include "ranking/MobileClientHeader.h"
+#include "ranking/RankChange.h"
 #include "store/CategoryHistory.h"
 #include "util/Encoding.h"
 #include "util/Text.h"
@@ -206,6 +207,26 @@ CategoryListing CategoryRankFinder::ParseListingPage(const PageText& text)
     return page;
 }
 
+std::string CategoryRankFinder::ChangeText(
+    const std::array<long long, 3>& categoryIds, const CategoryGoodsResult& result)
+{
+    static const char* const kLevelNames[3] = { "一级", "二级", "三级" };
+    int chosen = 0;
+    for (long long id : categoryIds)
+        chosen += id != -1 ? 1 : 0;
+    std::string text;
+    for (int level = 0; level < 3; ++level) {
+        if (categoryIds[level] == -1)
+            continue;
+        const std::string change = RankChangeText(
+            { result.has_previous, result.previous[level] }, RankPlace(result.ranks[level]), result.unread[level]);
+        if (!text.empty())
+            text += ' ';
+        text += (chosen > 1 ? kLevelNames[level] : "") + change;
+    }
+    return text;
+}
+
 std::vector<std::string> CategoryRankFinder::SplitGoodsIds(std::string_view text)
 {
     std::vector<std::string> lines = SplitText(text, "\n");
@@ -283,6 +304,7 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
                 bool failed = false;
                 result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop, failed);
                 result.failed = result.failed || failed;
+                result.unread[level - 1] = failed;
             }
             if (stop.stop_requested())
                 return summary;
@@ -298,6 +320,11 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             result.sales = goods.sales;
             result.price = goods.PriceYuan();
             result.time = FormatDateTime(LocalNow());
+            if (const auto last = m_history.LastRecord(goodsId)) {
+                result.has_previous = true;
+                result.previous = { RankPlace(last->rank1), RankPlace(last->rank2), RankPlace(last->rank3) };
+            }
+            result.change = ChangeText(run->input.category_ids, result);
             const HistoryResult stored = m_history.StoreCategoryRank(
                 goodsId, result.ranks[0], result.ranks[1], result.ranks[2], result.time, result.sales, result.price);
             result.stored = stored.ok;

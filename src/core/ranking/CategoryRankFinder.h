@@ -53,6 +53,14 @@ struct CategoryGoodsResult {
     std::string time;
     bool stored = false;
     bool failed = false; // a chosen level could not be read up to a hit: "查询失败", nothing stored
+    // The goods item's record before this lookup, per level (0: not on the pages then), and the "变化"
+    // text of its row.
+    bool has_previous = false;
+    std::array<int, 3> previous {};
+    std::string change;
+    // A chosen level that could not be read up to a hit: its empty rank is no result (no "变化", never a
+    // rank-drop alert).
+    std::array<bool, 3> unread {};
 };
 
 struct CategoryLookupSummary {
@@ -144,6 +152,10 @@ public:
     static CategoryListing ParseListingPage(std::string_view text);
     // The same over a checked page, which the six patterns search in place.
     static CategoryListing ParseListingPage(const PageText& text);
+
+    // The "变化" text of a goods item over the chosen levels: the one level's change, or with several
+    // levels each one's, "一级↑3 二级- 三级新".
+    static std::string ChangeText(const std::array<long long, 3>& categoryIds, const CategoryGoodsResult& result);
 
     // The goods-id box's text split into lines (CR LF or LF; a final line break adds none).
     static std::vector<std::string> SplitGoodsIds(std::string_view text);

@@ -18,14 +18,14 @@ bool CategoryListing::Paid(std::size_t i) const
 const std::array<std::string, CategoryRankRow::kColumnCount>& CategoryRankRow::Captions()
 {
     static const std::array<std::string, kColumnCount> captions
-        = { "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名" };
+        = { "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名", "变化" };
     return captions;
 }
 
 std::array<std::string, CategoryRankRow::kColumnCount> CategoryRankRow::Cells(int number) const
 {
     return { std::to_string(number), picture_url, goods_id, title, price, sales, paid_slot, ranks[0], ranks[1],
-        ranks[2] };
+        ranks[2], change };
 }
 
 void CategoryRankRow::SetRank(int level, int position, int paidCount)

@@ -52,12 +52,14 @@ struct CategoryRankRow {
     std::string paid_slot; // "推广位": the paid counter of the level of a paid hit (blue)
     std::array<std::string, 3> ranks; // "一级排名", "二级排名", "三级排名"
     std::array<bool, 3> paid {}; // the rank of that level is a paid hit (red)
+    std::string change; // "变化" against the goods item's previous stored record (RankChange.h)
 
-    static constexpr std::size_t kColumnCount = 10;
+    static constexpr std::size_t kColumnCount = 11;
     static constexpr int kPictureColumn = 1;
     static constexpr int kPaidSlotColumn = 6;
     static constexpr int kFirstRankColumn = 7;
-    // "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名"
+    static constexpr int kChangeColumn = 10;
+    // "序号", "主图", "宝贝id", "标题", "团购价", "销量", "推广位", "一级排名", "二级排名", "三级排名", "变化"
     static const std::array<std::string, kColumnCount>& Captions();
     // The cells in column order; "主图" holds the picture address.
     std::array<std::string, kColumnCount> Cells(int number) const;

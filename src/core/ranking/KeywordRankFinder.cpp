@@ -162,7 +162,9 @@ KeywordLookupSummary KeywordRankFinder::RunPageLookup(const KeywordLookupInput& 
     const std::string price = goods.PriceYuan();
 
     for (const std::string& keyword : keywords) {
-        KeywordOutcome outcome{keyword, {}, false};
+        KeywordOutcome outcome{keyword, {}, false, {}};
+        if (const auto last = m_history.LastRecord(input.goods_id, keyword))
+            outcome.previous = {true, RankPlace(last->ranking)};
         if (stop.stop_requested() || !LookupKeyword(input, keyword, sink, stop, outcome)) {
             summary.stopped = true;
             return summary;
@@ -219,9 +221,11 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
         }
         std::vector<KeywordRankRow> rows;
         MatchSearchItems(read.items, options, counters, &rows);
-        for (const KeywordRankRow& row : rows)
-            if (row.goods_id == input.goods_id)
+        for (KeywordRankRow& row : rows)
+            if (row.goods_id == input.goods_id) {
+                row.change = RankChangeText(outcome.previous, RankPlace(row.rank), false);
                 outcome.rank = row.rank; // the last row of the goods item itself gives the rank
+            }
         if (!rows.empty())
             sink.RowsAdded(std::move(rows));
         // the pause after a page runs from its answer: reading and listing the page take part of it
@@ -235,6 +239,7 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
         KeywordRankRow row;
         row.keyword = keyword;
         row.rank = outcome.rank;
+        row.change = RankChangeText(outcome.previous, 0, outcome.rank == kFailedText);
         sink.RowsAdded({row});
     }
     return true;

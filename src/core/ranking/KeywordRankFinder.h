@@ -18,6 +18,7 @@
 #include "jobs/Job.h"
 #include "ranking/KeywordFinderLock.h"
 #include "ranking/KeywordRankRow.h"
+#include "ranking/RankChange.h"
 
 #include <chrono>
 #include <memory>
@@ -46,6 +47,7 @@ struct KeywordOutcome {
     std::string keyword;
     std::string rank;    // position, "未找到排名" or "查询失败"
     bool stored = false; // its record reached the history
+    PreviousRank previous; // the keyword's record before this lookup (for "变化" and rank-drop alerts)
 };
 
 struct KeywordLookupSummary {

@@ -47,10 +47,11 @@ struct KeywordRankRow {
     std::string price;     // yuan, shortest decimal form
     std::string sales;
     std::string rank;      // position, "未找到排名", "查询失败" or empty for a listed other item
+    std::string change;    // "变化" against the previous stored record (RankChange.h); empty for other items
     std::string paid_slot; // "7 [2]" for the second paid item; empty for a natural item
 
-    static constexpr std::size_t kColumnCount = 8;
-    // "序号", "关键字", "宝贝id", "宝贝标题", "团购价", "销量", "排名", "排名[推广位]"
+    static constexpr std::size_t kColumnCount = 9;
+    // "序号", "关键字", "宝贝id", "宝贝标题", "团购价", "销量", "排名", "变化", "排名[推广位]"
     static const std::array<std::string, kColumnCount>& Captions();
     std::array<std::string, kColumnCount> Cells(int number) const;
 };

@@ -79,6 +79,17 @@ std::vector<CategoryRecord> CategoryHistory::Records(const std::string& goods_id
     return records;
 }
 
+std::optional<CategoryRecord> CategoryHistory::LastRecord(const std::string& goods_id)
+{
+    const auto rows = m_store.SelectFromGoods(goods_id,
+        "SELECT Rankonerank,Ranktworank,Rankthreerank,Querytime,SalesVolume,Price FROM <goods id> ORDER BY rowid "
+        "DESC LIMIT 1");
+    if (rows.empty())
+        return std::nullopt;
+    const auto& row = rows.front();
+    return CategoryRecord { row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5) };
+}
+
 HistoryResult CategoryHistory::DeleteGoods(const std::string& goods_id)
 {
     return Result(m_store.DeleteGoods(goods_id), kDropFailedMessage, m_store.LastError());

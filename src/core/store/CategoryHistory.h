@@ -13,6 +13,7 @@
 #include "store/RankHistoryStore.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> GoodsIds();
     // The records of a goods item, in the order they were stored.
     std::vector<CategoryRecord> Records(const std::string& goods_id);
+    // The latest record of a goods item; none when it has none (or the history cannot be read).
+    std::optional<CategoryRecord> LastRecord(const std::string& goods_id);
     // Removes the goods item's table and its IDrecord record.
     HistoryResult DeleteGoods(const std::string& goods_id);
 

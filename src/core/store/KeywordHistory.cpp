@@ -90,6 +90,28 @@ std::vector<KeywordRecord> KeywordHistory::Records(const std::string& goods_id, 
     return records;
 }
 
+std::optional<KeywordRecord> KeywordHistory::LastRecord(const std::string& goods_id, const std::string& keyword)
+{
+    const auto rows = m_store.SelectFromGoods(goods_id,
+        "SELECT keywords,ranking,salesvolume,price,times FROM <goods id> WHERE keywords = ? ORDER BY rowid DESC "
+        "LIMIT 1",
+        { keyword });
+    if (rows.empty())
+        return std::nullopt;
+    const auto& row = rows.front();
+    return KeywordRecord { row.at(0), row.at(1), row.at(2), row.at(3), row.at(4) };
+}
+
+std::vector<KeywordRecord> KeywordHistory::AllRecords(const std::string& goods_id)
+{
+    std::vector<KeywordRecord> records;
+    const auto rows = m_store.SelectFromGoods(
+        goods_id, "SELECT keywords,ranking,salesvolume,price,times FROM <goods id> ORDER BY rowid");
+    for (const auto& row : rows)
+        records.push_back({ row.at(0), row.at(1), row.at(2), row.at(3), row.at(4) });
+    return records;
+}
+
 HistoryResult KeywordHistory::DeleteGoods(const std::string& goods_id)
 {
     return Result(m_store.DeleteGoods(goods_id), kDropFailedMessage, m_store.LastError());

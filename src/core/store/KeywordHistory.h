@@ -13,6 +13,7 @@
 #include "store/RankHistoryStore.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
     std::vector<std::string> Keywords(const std::string& goods_id);
     // The records of one keyword, in the order they were stored.
     std::vector<KeywordRecord> Records(const std::string& goods_id, const std::string& keyword);
+    // The latest record of one keyword; none when it has no record (or the history cannot be read).
+    std::optional<KeywordRecord> LastRecord(const std::string& goods_id, const std::string& keyword);
+    // Every record of a goods item, all keywords, in the order they were stored.
+    std::vector<KeywordRecord> AllRecords(const std::string& goods_id);
     // Removes the goods item's table and its idRecord record.
     HistoryResult DeleteGoods(const std::string& goods_id);
 

@@ -1,0 +1,110 @@
+#include "CliNotify.h"
+
+#include "CliContext.h"
+#include "store/SettingsFile.h"
+
+#include <optional>
+
+namespace shangque {
+
+namespace {
+
+std::optional<NotifierOptions>& TestOptions()
+{
+    static std::optional<NotifierOptions> options;
+    return options;
+}
+
+} // namespace
+
+class CliNotify::Listener : public NotifyListener {
+public:
+    void DeliveryFailed(const NotifyFailure& failure) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_failures.push_back(failure);
+    }
+    std::vector<NotifyFailure> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_failures, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<NotifyFailure> m_failures;
+};
+
+CliNotify::CliNotify() = default;
+CliNotify::~CliNotify() = default;
+
+void CliNotify::SetOptionsForTesting(const NotifierOptions* options)
+{
+    if (options)
+        TestOptions() = *options;
+    else
+        TestOptions().reset();
+}
+
+bool CliNotify::Open(const CliContext& ctx, NotifyChannelSet set)
+{
+    SettingsFile file(SettingsFile::DefaultPath());
+    if (!file.Load()) {
+        ctx.Message("提醒未发送：设置文件 " + file.path().string() + " 无法读取");
+        return false;
+    }
+    std::vector<std::string> problems;
+    m_settings = NotifySettings::Load(file, &problems);
+    auto channels = BuildNotifyChannels(m_settings, set, nullptr, &problems);
+    for (const std::string& problem : problems)
+        ctx.Message(problem);
+    if (channels.empty()) {
+        ctx.Message("提醒未设置：在设置文件 " + file.path().string()
+            + " 的 [notify] 里填写 dingtalk_webhook、wecom_webhook 或 generic_webhook");
+        return false;
+    }
+    m_listener = std::make_shared<Listener>();
+    m_notifier
+        = std::make_unique<Notifier>(std::move(channels), TestOptions().value_or(NotifierOptions {}), m_listener);
+    return true;
+}
+
+void CliNotify::Post(NotifyMessage message)
+{
+    if (m_notifier)
+        m_notifier->Post(std::move(message));
+}
+
+void CliNotify::Post(std::vector<NotifyMessage> messages)
+{
+    if (m_notifier)
+        m_notifier->Post(std::move(messages));
+}
+
+bool CliNotify::ReportFailures(const CliContext& ctx)
+{
+    if (!m_listener)
+        return true;
+    const auto failures = m_listener->Take();
+    for (const NotifyFailure& failure : failures)
+        ctx.Message("提醒发送失败：" + failure.channel + "，" + failure.title
+            + (failure.messages > 1 ? "（" + std::to_string(failure.messages) + "条）" : "") + "：" + failure.reason);
+    m_failed = m_failed || !failures.empty();
+    return failures.empty();
+}
+
+int CliNotify::Finish(const CliContext& ctx, int code, std::chrono::milliseconds timeout)
+{
+    if (!m_notifier)
+        return code;
+    if (!m_notifier->Flush(timeout)) {
+        const NotifyStats stats = m_notifier->Stats();
+        ctx.Message("提醒未能全部发出：等待超时，" + std::to_string(stats.posted - stats.delivered - stats.failed)
+            + " 条未发送");
+        m_failed = true;
+    }
+    ReportFailures(ctx);
+    return m_failed && code == 0 ? 1 : code;
+}
+
+} // namespace shangque

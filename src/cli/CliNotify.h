@@ -1,0 +1,58 @@
+#pragma once
+// The alerts of one CLI run (global --notify): the channels of section [notify] of the data folder's
+// settings file, a queue that delivers while the command goes on, and at the end a wait for delivery.
+// Failures are printed on standard error (from the command's own thread, never from a worker).
+//
+//   CliNotify notify;
+//   if (ctx.options().notify && !notify.Open(ctx)) return 2;    // no channel configured
+//   ...
+//   notify.Post(RankDropMessage(drops));
+//   return notify.Finish(ctx, code);     // waits; 1 when an alert could not be delivered
+#include "notify/Notifier.h"
+#include "notify/NotifySettings.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace shangque {
+
+class CliContext;
+
+class CliNotify {
+public:
+    CliNotify();
+    ~CliNotify();
+
+    // Reads the settings and starts the channels (all of them, or one). False with the reasons on
+    // standard error when no channel can be used.
+    bool Open(const CliContext& ctx, NotifyChannelSet set = NotifyChannelSet::All);
+    bool IsOpen() const { return m_notifier != nullptr; }
+    const NotifySettings& settings() const { return m_settings; }
+
+    // Queues messages (nothing happens when not open).
+    void Post(NotifyMessage message);
+    void Post(std::vector<NotifyMessage> messages);
+
+    // Prints the failures heard since the last call; true when there were none.
+    bool ReportFailures(const CliContext& ctx);
+
+    // Waits for every message to be delivered or given up, reports, and returns the exit code: `code`,
+    // or 1 when an alert could not be delivered and `code` was 0.
+    int Finish(const CliContext& ctx, int code, std::chrono::milliseconds timeout = std::chrono::minutes(3));
+
+    // Test hook: the queue's timing (back-off, rate window).
+    static void SetOptionsForTesting(const NotifierOptions* options);
+
+private:
+    class Listener;
+
+    NotifySettings m_settings;
+    std::shared_ptr<Listener> m_listener;
+    std::unique_ptr<Notifier> m_notifier;
+    bool m_failed = false;
+};
+
+} // namespace shangque

@@ -1,0 +1,172 @@
+#include "notify/Notifier.h"
+
+#include <algorithm>
+
+namespace shangque {
+
+using Clock = std::chrono::steady_clock;
+
+struct Notifier::Lane {
+    std::unique_ptr<NotifyChannel> channel;
+    std::deque<NotifyMessage> pending;
+    std::deque<Clock::time_point> sent; // requests within the rate window
+    bool busy = false;
+    std::jthread worker; // last: stopped and joined first
+};
+
+Notifier::Notifier(std::vector<std::unique_ptr<NotifyChannel>> channels, NotifierOptions options,
+    std::shared_ptr<NotifyListener> listener)
+    : m_options(options)
+    , m_listener(std::move(listener))
+{
+    for (auto& channel : channels) {
+        if (!channel)
+            continue;
+        auto lane = std::make_unique<Lane>();
+        lane->channel = std::move(channel);
+        m_lanes.push_back(std::move(lane));
+    }
+    for (auto& lane : m_lanes)
+        lane->worker = std::jthread([this, raw = lane.get()](std::stop_token stop) { Work(*raw, stop); });
+}
+
+Notifier::~Notifier()
+{
+    for (auto& lane : m_lanes)
+        lane->worker.request_stop();
+    m_wake.notify_all();
+    for (auto& lane : m_lanes)
+        if (lane->worker.joinable())
+            lane->worker.join();
+    std::lock_guard lock(m_mutex);
+    for (auto& lane : m_lanes)
+        m_stats.failed += static_cast<int>(lane->pending.size());
+}
+
+std::vector<std::string> Notifier::ChannelNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& lane : m_lanes)
+        names.push_back(lane->channel->Name());
+    return names;
+}
+
+void Notifier::Post(NotifyMessage message)
+{
+    std::vector<NotifyMessage> one;
+    one.push_back(std::move(message));
+    Post(std::move(one));
+}
+
+void Notifier::Post(std::vector<NotifyMessage> messages)
+{
+    if (messages.empty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& lane : m_lanes) {
+            for (const NotifyMessage& message : messages)
+                lane->pending.push_back(message);
+            m_stats.posted += static_cast<int>(messages.size());
+        }
+    }
+    m_wake.notify_all();
+}
+
+bool Notifier::Flush(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_wake.wait_for(lock, timeout, [this] {
+        for (const auto& lane : m_lanes)
+            if (lane->busy || !lane->pending.empty())
+                return false;
+        return true;
+    });
+}
+
+NotifyStats Notifier::Stats() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stats;
+}
+
+std::vector<NotifyMessage> Notifier::TakeNext(Lane& lane, int freeSlots)
+{
+    std::vector<NotifyMessage> taken;
+    taken.push_back(std::move(lane.pending.front()));
+    lane.pending.pop_front();
+    if (freeSlots != 1)
+        return taken;
+    // The last request of the minute: everything that waits goes with it, as far as the text allows.
+    std::size_t bytes = taken.front().text.size();
+    const std::size_t limit = lane.channel->MaxTextBytes();
+    while (!lane.pending.empty() && bytes + 2 + lane.pending.front().text.size() <= limit) {
+        bytes += 2 + lane.pending.front().text.size();
+        taken.push_back(std::move(lane.pending.front()));
+        lane.pending.pop_front();
+    }
+    return taken;
+}
+
+void Notifier::Work(Lane& lane, std::stop_token stop)
+{
+    const int perMinute = lane.channel->PerMinute();
+    std::unique_lock lock(m_mutex);
+    while (!stop.stop_requested()) {
+        if (!m_wake.wait(lock, stop, [&] { return !lane.pending.empty(); }))
+            break;
+        int freeSlots = 0;
+        if (perMinute > 0) {
+            const auto now = Clock::now();
+            while (!lane.sent.empty() && now - lane.sent.front() >= m_options.window)
+                lane.sent.pop_front();
+            freeSlots = perMinute - static_cast<int>(lane.sent.size());
+            if (freeSlots <= 0) {
+                const auto until = lane.sent.front() + m_options.window;
+                m_wake.wait_until(lock, stop, until, [] { return false; });
+                continue;
+            }
+        }
+        std::vector<NotifyMessage> batch = TakeNext(lane, perMinute > 0 ? freeSlots : 0);
+        const NotifyMessage message = BatchMessage(batch);
+        const int count = static_cast<int>(batch.size());
+        lane.busy = true;
+
+        SendOutcome outcome;
+        for (int attempt = 1; attempt <= std::max(1, m_options.tries); ++attempt) {
+            if (perMinute > 0)
+                lane.sent.push_back(Clock::now());
+            lock.unlock();
+            outcome = lane.channel->Send(message, stop);
+            lock.lock();
+            if (outcome.status != SendOutcome::Status::Retry || stop.stop_requested()
+                || attempt == std::max(1, m_options.tries))
+                break;
+            const auto wait = m_options.backoff * (1 << (attempt - 1));
+            if (m_wake.wait_for(lock, stop, wait, [] { return false; }) || stop.stop_requested())
+                break;
+        }
+        if (outcome.sent()) {
+            m_stats.delivered += count;
+            if (m_listener) {
+                lock.unlock();
+                m_listener->Delivered(lane.channel->Name(), message.title);
+                lock.lock();
+            }
+        } else {
+            NotifyFailure failure { lane.channel->Name(), message.title,
+                outcome.reason.empty() ? std::string("已停止") : outcome.reason, count };
+            m_stats.failed += count;
+            m_stats.failures.push_back(failure);
+            if (m_listener) {
+                lock.unlock();
+                m_listener->DeliveryFailed(failure);
+                lock.lock();
+            }
+        }
+        lane.busy = false; // only now: Flush returns after the listener has heard
+        m_wake.notify_all();
+    }
+}
+
+} // namespace shangque

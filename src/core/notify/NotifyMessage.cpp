@@ -1,0 +1,161 @@
+#include "notify/NotifyMessage.h"
+
+#include "notify/Masking.h"
+
+#include <nlohmann/json.hpp>
+
+namespace shangque {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kHeading = "【商鹊】";
+
+std::string Dump(const Json& json)
+{
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, const std::vector<AlertRow>& rows)
+{
+    NotifyMessage message;
+    message.kind = kind;
+    message.title = title;
+    message.text = std::string(kHeading) + title + " " + std::to_string(rows.size()) + " " + unit;
+    Json list = Json::array();
+    int number = 0;
+    for (const AlertRow& row : rows) {
+        const std::string name = MaskName(row.buyer_name);
+        const std::string phone = MaskPhone(row.buyer_phone);
+        std::string line = "\n" + std::to_string(++number) + ". 宝贝id " + row.goods_id;
+        if (!row.amount.empty())
+            line += " 金额 " + row.amount + "元";
+        if (!row.time.empty())
+            line += " " + row.time;
+        if (!name.empty() || !phone.empty())
+            line += " 买家";
+        if (!name.empty())
+            line += " " + name;
+        if (!phone.empty())
+            line += " " + phone;
+        message.text += line;
+        Json item = { { "goods_id", row.goods_id }, { "amount", row.amount }, { "time", row.time },
+            { "buyer_name", name }, { "buyer_phone", phone } };
+        list.push_back(std::move(item));
+    }
+    Json body = { { "event", NotifyKindName(kind) }, { "title", message.title }, { "text", message.text },
+        { "rows", std::move(list) } };
+    message.json = Dump(body);
+    return message;
+}
+
+std::string PlaceText(int place)
+{
+    return place > 0 ? "第" + std::to_string(place) + "名" : std::string("不在查询页内");
+}
+
+} // namespace
+
+const char* NotifyKindName(NotifyKind kind)
+{
+    switch (kind) {
+    case NotifyKind::GroupOrder:
+        return "group_order";
+    case NotifyKind::Refund:
+        return "refund";
+    case NotifyKind::Competitor:
+        return "competitor";
+    case NotifyKind::RankDrop:
+        return "rank_drop";
+    case NotifyKind::Test:
+        return "test";
+    case NotifyKind::Batch:
+        return "batch";
+    }
+    return "test";
+}
+
+NotifyMessage NewGroupOrdersMessage(const std::vector<AlertRow>& rows)
+{
+    return RowsMessage(NotifyKind::GroupOrder, "新开团", "个", rows);
+}
+
+NotifyMessage NewRefundsMessage(const std::vector<AlertRow>& rows)
+{
+    return RowsMessage(NotifyKind::Refund, "新退款申请", "条", rows);
+}
+
+NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& samples)
+{
+    NotifyMessage message;
+    message.kind = NotifyKind::Competitor;
+    message.title = "对手销量增长";
+    message.text = std::string(kHeading) + message.title;
+    Json list = Json::array();
+    for (const CompetitorGrowth& sample : samples) {
+        const long long growth = sample.sales - sample.previous_sales;
+        message.text += "\n宝贝id " + sample.goods_id + (sample.title.empty() ? "" : " " + sample.title) + " 销量 "
+            + std::to_string(sample.previous_sales) + " → " + std::to_string(sample.sales) + "（+"
+            + std::to_string(growth) + "）" + (sample.time.empty() ? "" : " " + sample.time);
+        list.push_back(
+            { { "goods_id", sample.goods_id }, { "title", sample.title }, { "previous_sales", sample.previous_sales },
+                { "sales", sample.sales }, { "growth", growth }, { "time", sample.time } });
+    }
+    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
+        { "text", message.text }, { "samples", std::move(list) } });
+    return message;
+}
+
+NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
+{
+    NotifyMessage message;
+    message.kind = NotifyKind::RankDrop;
+    message.title = "排名下降";
+    message.text = std::string(kHeading) + message.title;
+    Json list = Json::array();
+    for (const RankMove& move : drops) {
+        message.text += "\n" + move.source + "「" + move.where + "」宝贝id " + move.goods_id + "："
+            + PlaceText(move.previous) + " → " + PlaceText(move.current);
+        if (move.current > 0)
+            message.text += "（↓" + std::to_string(move.current - move.previous) + "）";
+        list.push_back({ { "source", move.source }, { "goods_id", move.goods_id }, { "where", move.where },
+            { "previous", move.previous }, { "current", move.current } });
+    }
+    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
+        { "text", message.text }, { "drops", std::move(list) } });
+    return message;
+}
+
+NotifyMessage TestMessage()
+{
+    NotifyMessage message;
+    message.kind = NotifyKind::Test;
+    message.title = "测试消息";
+    message.text = std::string(kHeading) + "测试消息：提醒已接通，开团、退款、对手销量和排名变化会发到这里。";
+    message.json
+        = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text } });
+    return message;
+}
+
+NotifyMessage BatchMessage(const std::vector<NotifyMessage>& messages)
+{
+    if (messages.size() == 1)
+        return messages.front();
+    NotifyMessage batch;
+    batch.kind = NotifyKind::Batch;
+    Json list = Json::array();
+    for (const NotifyMessage& message : messages) {
+        if (batch.title.find(message.title) == std::string::npos)
+            batch.title += (batch.title.empty() ? "" : "、") + message.title;
+        if (!batch.text.empty())
+            batch.text += "\n\n";
+        batch.text += message.text;
+        list.push_back(Json::parse(message.json, nullptr, false));
+    }
+    batch.json = Dump({ { "event", NotifyKindName(batch.kind) }, { "title", batch.title }, { "text", batch.text },
+        { "messages", std::move(list) } });
+    return batch;
+}
+
+} // namespace shangque

@@ -1,0 +1,154 @@
+// The window "提醒设置" from the start page, its test message and saving, and the program's notifier:
+// failures in the status bar, the desktop message while the window is away.
+#include "AppTestFixture.h"
+
+#include "PlatformSim.h"
+#include "SimRobots.h"
+#include "frame/StartPage.h"
+#include "notify/AppNotifier.h"
+#include "notify/NotifySettingsWindow.h"
+#include "store/SettingsFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QThread>
+
+#include <functional>
+
+namespace shangque::test {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class NotifySettingsWindowTest : public AppTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sim = new PlatformSim();
+        ASSERT_TRUE(s_sim->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        SimRobots::Clear();
+        window = NewMainWindow();
+    }
+    void TearDown() override
+    {
+        if (settings)
+            settings->close();
+        QApplication::processEvents();
+        window.reset();
+        m_context.notifier.reset();
+        SimRobots::Clear();
+        AppTest::TearDown();
+    }
+    NotifySettingsWindow* OpenFromStartPage()
+    {
+        window->startPage()->notifySettingsButton()->click();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<NotifySettingsWindow*>(widget); found && found->isVisible())
+                settings = found;
+        return settings;
+    }
+    std::string Url(const std::string& path) const { return s_sim->BaseUrl() + path; }
+
+    static PlatformSim* s_sim;
+    std::unique_ptr<MainWindow> window;
+    QPointer<NotifySettingsWindow> settings;
+};
+
+PlatformSim* NotifySettingsWindowTest::s_sim = nullptr;
+
+TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSecret)
+{
+    ASSERT_NE(OpenFromStartPage(), nullptr);
+    EXPECT_EQ(settings->windowTitle(), "提醒设置");
+    EXPECT_EQ(settings->rankDropBox()->value(), 10);
+    EXPECT_EQ(settings->growthBox()->value(), 50);
+
+    SimRobots::SetSecret("tok", "SECwin");
+    settings->dingTalkBox()->setText(QString::fromStdString(Url("/robot/send?access_token=tok")));
+    settings->secretBox()->setText("SECwin");
+    settings->weComBox()->setText(QString::fromStdString(Url("/cgi-bin/webhook/send?key=k")));
+    settings->testButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return settings->testButton()->isEnabled(); }));
+    EXPECT_EQ(settings->statusLabel()->text(), "测试消息已发送，请到群里查看。");
+    auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 2u);
+    for (const auto& message : received)
+        if (message.robot == "dingtalk")
+            EXPECT_TRUE(message.signed_ok);
+
+    SimRobots::Script("k", { "badtoken" });
+    settings->testButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return settings->testButton()->isEnabled(); }));
+    EXPECT_TRUE(settings->statusLabel()->text().contains("企业微信机器人返回错误 93000"))
+        << settings->statusLabel()->text().toStdString();
+
+    settings->rankDropBox()->setValue(7);
+    settings->rankDropEvents()->setChecked(false);
+    ASSERT_TRUE(settings->Save());
+    SettingsFile file(SettingsFile::DefaultPath());
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Keys("notify"),
+        (std::vector<std::string> {
+            "dingtalk_webhook", "wecom_webhook", "generic_webhook", "rank_drop_places", "competitor_growth" }));
+    EXPECT_EQ(file.Get("notify", "rank_drop_places"), "7");
+    EXPECT_EQ(file.Get("notify_events", "rank_drops"), "0");
+    EXPECT_EQ(file.ToText().find("SECwin"), std::string::npos);
+
+    // a robot address in clear text is refused and nothing is written
+    settings->weComBox()->setText("http://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=k");
+    EXPECT_FALSE(settings->Save());
+    EXPECT_TRUE(settings->statusLabel()->text().startsWith("未保存")) << settings->statusLabel()->text().toStdString();
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Get("notify", "wecom_webhook"), Url("/cgi-bin/webhook/send?key=k"));
+}
+
+TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageShowsWhileAway)
+{
+    DataFolder::EnsureExists();
+    WriteFileBytes(DataFolder::File("setsoft.ini"),
+        "[notify]\r\nwecom_webhook=" + Url("/cgi-bin/webhook/send?key=bad")
+            + "\r\n[notify_events]\r\ngroup_orders=0\r\n");
+    SimRobots::Script("bad", { "badtoken", "badtoken" });
+    AppNotifier& notifier = AppNotifier::Of(m_context); // made by the window's pages already
+    notifier.Reload();
+    WaitUntil([] { return false; }, 500); // the secret store answers, the new channels take over
+    notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "张三", "13812345678" } }));
+    notifier.Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage({ { "880002" } })); // switched off
+    ASSERT_TRUE(WaitUntil([&] { return window->statusBar()->currentMessage().startsWith("提醒发送失败"); }));
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+        "提醒发送失败：企业微信机器人，新退款申请：企业微信机器人返回错误 93000：invalid webhook url, hint: [sim]");
+    EXPECT_EQ(notifier.FailedCount(), 1);
+    // the main window was never shown: the desktop message stands in for it
+    EXPECT_TRUE(WaitUntil([&] { return notifier.DesktopMessagesShown() == QStringList { "新退款申请" }; }));
+    ASSERT_EQ(SimRobots::Received().size(), 1u);
+    EXPECT_EQ(SimRobots::Received()[0].content.find("13812345678"), std::string::npos);
+}
+
+} // namespace
+} // namespace shangque::test

@@ -1,0 +1,119 @@
+// --notify on the watchers' commands: one masked, signed message per pass through the simulator's robot,
+// and the competitor samples' growth threshold.
+#include "CliRun.h"
+#include "SimHostsTest.h"
+#include "SimMerchant.h"
+#include "SimRobots.h"
+#include "SimShop.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <regex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace shangque::test {
+namespace {
+
+class WatcherAlertsTest : public SimHostsTest {
+protected:
+    void SetUp() override
+    {
+        SimHostsTest::SetUp();
+        SimRobots::Clear();
+        SimRobots::SetSecret("shop", "SECshop");
+        WriteFileBytes(dir / "setsoft.ini",
+            "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl()
+                + "/robot/send?access_token=shop\r\n"
+                  "dingtalk_secret=SECshop\r\ncompetitor_growth=1\r\n");
+        ::chmod((dir / "setsoft.ini").c_str(), 0600);
+        WriteFileBytes(dir / "cookies",
+            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");
+        ::chmod((dir / "cookies").c_str(), 0600);
+    }
+    void TearDown() override
+    {
+        SimRobots::Clear();
+        SimHostsTest::TearDown();
+    }
+    CliRun Run(const std::vector<std::string>& args) { return RunCliProcess(Args(args)); }
+    std::vector<std::string> Args(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> full { "--data-dir", dir.str(), "--cookies-file", (dir / "cookies").string(),
+            "--notify" };
+        for (const char* key : { "public_api", "old_public_api", "merchant", "mobile_web" })
+            full.insert(full.end(), { "--host", std::string(key) + "=" + sim().BaseUrl() });
+        full.insert(full.end(), args.begin(), args.end());
+        return full;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(WatcherAlertsTest, RefundsSendOneSignedMaskedMessagePerPass)
+{
+    const CliRun run = Run({ "refunds" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].signed_ok);
+    EXPECT_EQ(received[0].content.rfind("【商鹊】新退款申请 120 条\n1. 宝贝id ", 0), 0u) << received[0].content;
+    EXPECT_TRUE(std::regex_search(received[0].content, std::regex("\\d{3}\\*{4}\\d{4}")));
+    EXPECT_FALSE(std::regex_search(received[0].content, std::regex("\\d{11}"))) << received[0].content;
+    // the whole names and phones stay in the table on standard output
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\\t\\d{11}\\t")));
+}
+
+TEST_F(WatcherAlertsTest, RefundsWatchAlertsFromTheFirstPassAndWaitsForDeliveryOnASignal)
+{
+    std::vector<std::string> all { SHANGQUE_CLI_PATH };
+    for (std::string& arg : Args({ "refunds", "--watch" }))
+        all.push_back(std::move(arg));
+    std::vector<char*> argv;
+    for (auto& arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, SHANGQUE_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SimRobots::Received().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].signed_ok);
+    EXPECT_EQ(received[0].content.rfind("【商鹊】新退款申请 120 条", 0), 0u);
+}
+
+TEST_F(WatcherAlertsTest, GroupOrdersAndCompetitorGrowthAlert)
+{
+    CliRun run = Run({ "group-orders", "--shop", sim_shop::kGroupShopId });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].content.rfind("【商鹊】新开团 ", 0), 0u) << received[0].content;
+
+    // the first sample has nothing to grow from; a later one alerts only when sales grew by the threshold
+    SimRobots::Clear();
+    run = Run({ "competitor-sample", "880001" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({ "competitor-sample", "880001" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(SimRobots::Received().empty()); // the simulator's sales stay the same
+}
+
+} // namespace
+} // namespace shangque::test
