@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 
 namespace shangque {
 
@@ -371,6 +373,7 @@ std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& g
             listing = FetchListingPage(level, categoryId, page, stop); // once more
         if (stop.stop_requested())
             break;
+        const auto answered = std::chrono::steady_clock::now();
         if (!listing) {
             // the positions after this page are unknown: a hit before it stands, none is no rank
             failed = true;
@@ -392,7 +395,10 @@ std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& g
             std::lock_guard guard(state.lock);
             running = state.running;
         }
-        if (!running || !Delay(m_pagePause, stop))
+        // the pause after a page runs from its answer: matching the page takes part of it
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            answered + m_pagePause - std::chrono::steady_clock::now());
+        if (!running || !Delay(std::max(left, std::chrono::milliseconds(1)), stop))
             break;
     }
     std::lock_guard guard(state.lock);
