@@ -1,4 +1,5 @@
 #include "SimAfterSales.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -19,22 +20,6 @@ constexpr const char* kNames[] = { "张三", "李四", "王五", "赵六", "陈�
 std::string Escaped(const std::string& text)
 {
     return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
-}
-
-std::string CookieValue(const std::string& header, const std::string& name)
-{
-    std::size_t pos = 0;
-    while (pos < header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        item.erase(0, item.find_first_not_of(' '));
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
 }
 
 void Fail(httplib::Response& response, int code, const std::string& message)
@@ -60,7 +45,7 @@ std::string Record(const std::string& mall, int k, long long anchor)
 void AnswerList(PlatformSim& sim, long long anchor, const httplib::Request& request, httplib::Response& response)
 {
     if (!SimMerchant::Of(sim).KnowsSession(
-            CookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie)))
+            SimCookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie)))
         return Fail(response, 40001, "会话已过期");
     const Json body = Json::parse(request.body, nullptr, false);
     auto number = [&](const char* name) -> long long {

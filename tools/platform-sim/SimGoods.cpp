@@ -1,4 +1,5 @@
 #include "SimGoods.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -29,22 +30,6 @@ std::string BaseOf(const httplib::Request& request)
 bool IsDigits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string CookieValue(const std::string& header, const std::string& name)
-{
-    std::size_t pos = 0;
-    while (pos < header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        item.erase(0, item.find_first_not_of(' '));
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
 }
 
 void AnswerSummary(const httplib::Request& request, httplib::Response& response)
@@ -113,7 +98,7 @@ void AnswerPicture(const httplib::Request& request, httplib::Response& response)
 
 void AnswerTitleWords(PlatformSim& sim, const httplib::Request& request, httplib::Response& response)
 {
-    const std::string session = CookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie);
+    const std::string session = SimCookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie);
     if (!SimMerchant::Of(sim).KnowsSession(session)) {
         response.set_content(Dump(Json{{"success", false}, {"errorCode", 40001}, {"errorMsg", "会话已过期"}}),
                              "application/json;charset=UTF-8");

@@ -1,4 +1,5 @@
 #include "SimGroupOrder.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -31,22 +32,6 @@ struct SimGroup {
 std::string Escaped(const std::string& text)
 {
     return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
-}
-
-std::string CookieValue(const std::string& header, const std::string& name)
-{
-    std::size_t pos = 0;
-    while (pos < header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        item.erase(0, item.find_first_not_of(' '));
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
 }
 
 long long Total(const std::string& goods, std::size_t listed)
@@ -110,7 +95,7 @@ void AnswerLocalGroup(std::atomic<long long>& endless, const httplib::Request& r
 void AnswerUnfinished(PlatformSim& sim, const httplib::Request& request, httplib::Response& response)
 {
     if (!SimMerchant::Of(sim).KnowsSession(
-            CookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie))) {
+            SimCookieValue(request.get_header_value("Cookie"), SimMerchant::kSessionCookie))) {
         response.set_content(
             R"({"success":false,"errorCode":40001,"errorMsg":"会话已过期"})", "application/json;charset=UTF-8");
         return;

@@ -1,4 +1,5 @@
 #include "SimPlanTables.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -40,29 +41,11 @@ std::vector<SimPlan> DefaultScene()
     };
 }
 
-std::string CookieValue(const httplib::Request& request, const std::string& name)
-{
-    const std::string header = request.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos < header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        while (!item.empty() && item.front() == ' ')
-            item.erase(0, 1);
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
-}
-
 } // namespace
 
 bool SimMerchantSignedIn(PlatformSim& sim, const httplib::Request& request)
 {
-    return SimMerchant::Of(sim).KnowsSession(CookieValue(request, SimMerchant::kSessionCookie));
+    return SimMerchant::Of(sim).KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie));
 }
 
 std::string SimMerchantExpiredAnswer()

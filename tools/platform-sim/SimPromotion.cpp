@@ -1,4 +1,5 @@
 #include "SimPromotion.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -39,23 +40,6 @@ Json Number(const std::string& digits)
     }
 }
 
-std::string CookieValue(const httplib::Request& request, const std::string& name)
-{
-    const std::string header = request.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos < header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        item.erase(0, item.find_first_not_of(' '));
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
-}
-
 std::string BaseOf(const httplib::Request& request)
 {
     const std::string host = request.get_header_value("Host");
@@ -65,7 +49,7 @@ std::string BaseOf(const httplib::Request& request)
 // A request without a known session gets the platform's logged-out answer.
 bool Authorised(PlatformSim& sim, const httplib::Request& request, httplib::Response& response)
 {
-    if (SimMerchant::Of(sim).KnowsSession(CookieValue(request, SimMerchant::kSessionCookie)))
+    if (SimMerchant::Of(sim).KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie)))
         return true;
     AnswerJson(response,
         Json { { "success", false }, { "error_code", 40001 }, { "error_msg", "会话已过期" }, { "errorCode", 40001 },
