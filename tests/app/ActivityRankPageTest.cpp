@@ -197,6 +197,10 @@ TEST(ActivityAlertSoundTest, TheClipIsNeverWrittenToTheWorkingFolder)
         ASSERT_FALSE(clip.isEmpty());
         EXPECT_TRUE(clip.startsWith(QDir::tempPath()));
         EXPECT_EQ(QFile(clip).size(), ActivityAlertSound::SynthesizeWav().size());
+        EXPECT_FALSE(sound.Opened()); // the sound system is opened by the first alert, not at start
+        sound.Play();
+        EXPECT_TRUE(sound.Opened());
+        EXPECT_EQ(sound.PlayCount(), 1);
     }
     QDir::setCurrent(before);
     EXPECT_FALSE(QFile::exists(clip)); // removed with the sound

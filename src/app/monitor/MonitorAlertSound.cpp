@@ -1,10 +1,5 @@
 #include "monitor/MonitorAlertSound.h"
 
-#include <QDir>
-#include <QSoundEffect>
-#include <QTemporaryFile>
-#include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,12 +8,6 @@
 namespace shangque {
 
 namespace {
-
-void PutLittle(QByteArray& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 struct Note {
     double start; // seconds
@@ -54,40 +43,13 @@ QByteArray MonitorAlertSound::SynthesizeWav(Kind kind)
         for (int c = 0; c < channels; ++c)
             PutLittle(pcm, static_cast<std::uint16_t>(sample), 2);
     }
-    QByteArray wav("RIFF");
-    PutLittle(wav, 36 + pcm.size(), 4);
-    wav.append("WAVEfmt ");
-    PutLittle(wav, 16, 4);
-    PutLittle(wav, 1, 2); // PCM
-    PutLittle(wav, channels, 2);
-    PutLittle(wav, rate, 4);
-    PutLittle(wav, rate * 2 * channels, 4);
-    PutLittle(wav, 2 * channels, 2);
-    PutLittle(wav, 16, 2);
-    wav.append("data");
-    PutLittle(wav, pcm.size(), 4);
-    wav.append(pcm);
-    return wav;
+    return Wav(pcm, rate, channels);
 }
 
 MonitorAlertSound::MonitorAlertSound(Kind kind, QObject* parent)
-    : QObject(parent)
+    : AlertClip(SynthesizeWav(kind),
+          QStringLiteral("shangque-watch-%1").arg(kind == Kind::GroupOrder ? "group" : "refund"), parent)
 {
-    // in the temporary folder: a relative template would put the clip into the working directory
-    m_file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/shangque-watch-XXXXXX.wav"), this);
-    if (m_file->open()) {
-        m_file->write(SynthesizeWav(kind));
-        m_file->flush();
-        m_effect = new QSoundEffect(this);
-        m_effect->setSource(QUrl::fromLocalFile(m_file->fileName()));
-    }
-}
-
-void MonitorAlertSound::Play()
-{
-    ++m_plays;
-    if (m_effect)
-        m_effect->play();
 }
 
 } // namespace shangque

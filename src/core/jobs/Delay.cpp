@@ -57,6 +57,18 @@ bool Delay(long long amount, DelayUnit unit, std::stop_token stop)
     return Delay(std::chrono::milliseconds(std::min(amount, maxAmount) * factor), stop);
 }
 
+bool DelayUntil(std::chrono::steady_clock::time_point when, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return false;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    // wakes at once when stop is requested (the token's callback notifies the variable)
+    wake.wait_until(lock, stop, when, [] { return false; });
+    return !stop.stop_requested();
+}
+
 bool DelayUntilStopped(std::stop_token stop)
 {
     while (Delay(kSlice, stop)) { }

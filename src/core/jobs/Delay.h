@@ -21,6 +21,10 @@ bool Delay(std::chrono::milliseconds duration, std::stop_token stop);
 // Waits amount × unit.
 bool Delay(long long amount, DelayUnit unit, std::stop_token stop);
 
+// Waits until `when` (a pause that runs from an earlier moment, such as a page's answer); a moment already
+// past returns at once. True when the moment came, false when the stop token was (or became) set.
+bool DelayUntil(std::chrono::steady_clock::time_point when, std::stop_token stop);
+
 // Waits until the stop token is set; always returns false.
 bool DelayUntilStopped(std::stop_token stop);
 

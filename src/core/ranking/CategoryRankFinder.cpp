@@ -396,9 +396,7 @@ std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& g
             running = state.running;
         }
         // the pause after a page runs from its answer: matching the page takes part of it
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            answered + m_pagePause - std::chrono::steady_clock::now());
-        if (!running || !Delay(std::max(left, std::chrono::milliseconds(1)), stop))
+        if (!running || !DelayUntil(answered + m_pagePause, stop))
             break;
     }
     std::lock_guard guard(state.lock);

@@ -229,9 +229,7 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
         if (!rows.empty())
             sink.RowsAdded(std::move(rows));
         // the pause after a page runs from its answer: reading and listing the page take part of it
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            read.answered + kPagePause - std::chrono::steady_clock::now());
-        if (!Delay(std::max(left, std::chrono::milliseconds(1)), stop))
+        if (!DelayUntil(read.answered + kPagePause, stop))
             return false;
     }
     if (!counters.found) {

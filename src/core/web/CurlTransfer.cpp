@@ -187,8 +187,12 @@ CurlTransferResult CurlTransfer::Run(const CurlTransferSpec& spec)
         Fail(result, HttpErrorKind::InvalidRequest, "unusable request method");
         return result;
     }
+    // One multi handle per thread, kept between transfers: making one opens (and closing it closes) the pair
+    // of sockets it wakes itself with, a dozen system calls per request.
+    thread_local std::unique_ptr<CURLM, MultiDeleter> multi;
+    if (!multi)
+        multi.reset(curl_multi_init());
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi) {
         Fail(result, HttpErrorKind::InvalidRequest, "no request handle");
         return result;

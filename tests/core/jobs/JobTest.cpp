@@ -28,7 +28,12 @@ TEST(Delay, ShortWaitsCompleteAndStoppedWaitsReturnFalse)
     EXPECT_TRUE(Delay(1ms, source.get_token()));
     EXPECT_TRUE(Delay(0ms, source.get_token()));
     EXPECT_TRUE(Delay(-5, DelayUnit::Hours, source.get_token()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(DelayUntil(start + 5ms, source.get_token()));
+    EXPECT_GE(std::chrono::steady_clock::now(), start + 5ms); // never before the moment
+    EXPECT_TRUE(DelayUntil(start - 1h, source.get_token())); // already past
     source.request_stop();
+    EXPECT_FALSE(DelayUntil(start - 1h, source.get_token()));
     EXPECT_FALSE(Delay(0ms, source.get_token()));
     EXPECT_FALSE(Delay(10, DelayUnit::Seconds, source.get_token()));
     EXPECT_FALSE(DelayUntilStopped(source.get_token()));
@@ -46,6 +51,8 @@ TEST(Delay, StopWakesLongWaitsAtOnce)
         { "practically forever",
             [](std::stop_token s) { return Delay(18'000'000LL * 18'000'000LL, DelayUnit::Milliseconds, s); } },
         { "until stopped", [](std::stop_token s) { return DelayUntilStopped(s); } },
+        { "until an hour from now",
+            [](std::stop_token s) { return DelayUntil(std::chrono::steady_clock::now() + 1h, s); } },
     };
     for (const Case& c : cases) {
         std::stop_source source;
