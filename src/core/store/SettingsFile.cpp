@@ -232,7 +232,9 @@ bool SettingsFile::Save() const
 {
     if (m_unreadable)
         return false; // writing now would replace the file's sections with only what this document holds
-    return DataFolder::EnsureParentOf(m_path) && ReplaceFileContents(m_path, Utf8ToGbk(ToText()));
+    // Owner-only: the file holds the alert robots' addresses, whose tokens let anyone post to the merchant's
+    // groups (and, from the command line, the 钉钉 signing secret, used only while no one else can read it).
+    return DataFolder::EnsureParentOf(m_path) && ReplaceFileContents(m_path, Utf8ToGbk(ToText()), 0600);
 }
 
 } // namespace shangque

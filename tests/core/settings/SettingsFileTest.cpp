@@ -41,6 +41,25 @@ TEST_F(SettingsFileTest, FirstStartWithoutDataFolder)
     EXPECT_EQ(std::distance(fs::directory_iterator(file.path().parent_path()), {}), 1); // no temporary left
 }
 
+// The file carries the alert robots' tokens: it is written readable by its owner only, also where an older
+// version left it readable by everyone, so a later save never undoes a "chmod 600".
+TEST_F(SettingsFileTest, TheFileIsWrittenOwnerOnly)
+{
+    SettingsFile file(SettingsFile::DefaultPath());
+    file.Set("notify", "wecom_webhook", "https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=k");
+    ASSERT_TRUE(file.Save());
+    struct stat info {};
+    ASSERT_EQ(::stat(file.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(::chmod(file.path().c_str(), 0644), 0);
+    ASSERT_TRUE(file.Load());
+    file.Set("notify", "rank_drop_places", "10");
+    ASSERT_TRUE(file.Save());
+    ASSERT_EQ(::stat(file.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile)
 {
     const std::string longText(20000, 'k'); // far beyond the old 10239-character read limit
