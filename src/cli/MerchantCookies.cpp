@@ -8,21 +8,38 @@ namespace shangque {
 bool MerchantCookies::Load(const CliContext& ctx)
 {
     std::string error;
-    if (ctx.options().cookies_file.empty()) {
-        ctx.Message("this command needs the cookie text of a logged-in shop: give --cookies-file FILE");
-        return false;
-    }
-    if (!PlatformSessionFile::Load(ctx.options().cookies_file, m_loaded, error)) {
+    if (!ReadFile(ctx, error)) {
         ctx.Message(error);
         return false;
     }
-    m_session.StoreCookieText(m_loaded);
+    return true;
+}
+
+bool MerchantCookies::Load(const CliContext& ctx, const std::string& failedMessage)
+{
+    std::string error;
+    if (!ReadFile(ctx, error)) {
+        ctx.Message(failedMessage);
+        return false;
+    }
+    return true;
+}
+
+bool MerchantCookies::ReadFile(const CliContext& ctx, std::string& error)
+{
+    if (ctx.options().cookies_file.empty()) {
+        error = "this command needs the cookie text of a logged-in shop: give --cookies-file FILE";
+        return false;
+    }
+    if (!PlatformSessionFile::Load(ctx.options().cookies_file, m_loaded, error))
+        return false;
+    m_session->StoreCookieText(m_loaded);
     return true;
 }
 
 bool MerchantCookies::ReadShop(const CliContext& ctx)
 {
-    const SessionResult result = m_session.ReadShop();
+    const SessionResult result = m_session->ReadShop();
     if (!result.ok) {
         ctx.Message("not logged in: " + result.message);
         return false;
@@ -32,8 +49,8 @@ bool MerchantCookies::ReadShop(const CliContext& ctx)
 
 void MerchantCookies::SaveIfRenewed(const CliContext& ctx)
 {
-    const std::string now = m_session.CookieText();
-    if (now == m_loaded || now.empty())
+    const std::string now = m_session->CookieText();
+    if (now == m_loaded)
         return;
     std::string error;
     if (PlatformSessionFile::Save(ctx.options().cookies_file, now, error))

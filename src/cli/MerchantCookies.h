@@ -8,6 +8,7 @@
 //   login.SaveIfRenewed(ctx);
 #include "web/PlatformSession.h"
 
+#include <memory>
 #include <string>
 
 namespace shangque {
@@ -18,14 +19,22 @@ class MerchantCookies {
 public:
     // False with a message when no cookies file was given or it holds no cookie.
     bool Load(const CliContext& ctx);
+    // The same, but every way it fails prints the tool's own `failedMessage` instead.
+    bool Load(const CliContext& ctx, const std::string& failedMessage);
     // Reads the shop id and name of the login (needed where a path carries the shop id). False with a
     // message when the login is not valid.
     bool ReadShop(const CliContext& ctx);
-    PlatformSession& session() { return m_session; }
+    PlatformSession& session() { return *m_session; }
+    // The same session for an engine that keeps it (the watchers).
+    const std::shared_ptr<PlatformSession>& shared_session() const { return m_session; }
+    // Writes the session's cookie text back when it differs from what was loaded or last written; a
+    // failed write prints why (and the next call tries again).
     void SaveIfRenewed(const CliContext& ctx);
 
 private:
-    PlatformSession m_session;
+    bool ReadFile(const CliContext& ctx, std::string& error);
+
+    std::shared_ptr<PlatformSession> m_session = std::make_shared<PlatformSession>();
     std::string m_loaded;
 };
 

@@ -5,13 +5,12 @@
 #include "CliArgs.h"
 #include "CliNotify.h"
 #include "CommandRegistry.h"
+#include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/GroupOrderWatcher.h"
 #include "notify/NotifyMessage.h"
-#include "web/PlatformSession.h"
-#include "web/PlatformSessionFile.h"
 
 #include <optional>
 #include <utility>
@@ -89,16 +88,10 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
     if (ctx.options().notify && !notify.Open(ctx))
         return 2;
 
-    auto session = std::make_shared<PlatformSession>();
-    const std::string cookiesFile = ctx.options().cookies_file;
-    std::string cookies;
-    if (!cookiesFile.empty()) {
-        if (!PlatformSessionFile::Load(cookiesFile, cookies, error)) {
-            ctx.Message(error);
-            return 1;
-        }
-        session->StoreCookieText(cookies);
-    }
+    MerchantCookies login; // without a cookies file, as a window that is not logged in
+    const bool loggedIn = !ctx.options().cookies_file.empty();
+    if (loggedIn && !login.Load(ctx))
+        return 1;
 
     StopSignals signals;
     const ShopName name = GroupOrderWatcher::FetchShopName(shop.shop_id, signals.token());
@@ -107,7 +100,7 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
     else if (!signals.token().stop_requested())
         ctx.Message("店铺名称获取失败：" + name.error);
 
-    GroupOrderWatcher watcher(session);
+    GroupOrderWatcher watcher(login.shared_session());
     RowPrinter printer(ctx);
     int code = 0;
     for (;;) {
@@ -129,8 +122,7 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
         if (!watch || !Delay(std::chrono::milliseconds(interval.period_ms), signals.token()))
             break;
     }
-    if (!cookiesFile.empty() && session->CookieText() != cookies
-        && !PlatformSessionFile::Save(cookiesFile, session->CookieText(), error))
-        ctx.Message(error);
+    if (loggedIn)
+        login.SaveIfRenewed(ctx);
     return notify.Finish(ctx, code);
 }

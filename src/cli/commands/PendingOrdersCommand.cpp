@@ -1,10 +1,9 @@
 // "pending-orders": the orders of the logged-in shop that wait for shipment, with their details, as the
 // order tab lists them (without its tick column). A row is printed as each detail arrives.
 #include "CommandRegistry.h"
+#include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "backend/PendingOrders.h"
-#include "web/PlatformSession.h"
-#include "web/PlatformSessionFile.h"
 
 namespace {
 
@@ -38,25 +37,19 @@ SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
 {
     if (!args.empty())
         return ctx.UsageError("pending-orders takes no arguments");
-    std::string cookies;
-    std::string error;
-    if (ctx.options().cookies_file.empty() || !PlatformSessionFile::Load(ctx.options().cookies_file, cookies, error)) {
-        ctx.Message(PendingOrders::kNotLoggedInMessage);
+    MerchantCookies login;
+    if (!login.Load(ctx, PendingOrders::kNotLoggedInMessage))
         return 1;
-    }
-    PlatformSession session;
-    session.StoreCookieText(cookies);
 
     const auto& captions = PendingOrderRow::Captions();
     OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     TableSink sink(table, ctx);
-    PendingOrders orders(session);
+    PendingOrders orders(login.session());
     PendingOrdersInput input;
     input.logged_in = [] { return true; }; // the cookies file is the login; an expired one fails the list
     const PendingOrdersSummary summary = orders.FetchPendingOrders(input, sink);
 
     // Keep cookies the backend renewed for the next command.
-    if (session.CookieText() != cookies && !PlatformSessionFile::Save(ctx.options().cookies_file, session.CookieText(), error))
-        ctx.Message(error);
+    login.SaveIfRenewed(ctx);
     return summary.completed ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // sending it. Exit codes: 0 done, 1 failed or refused (the platform's text on standard error), 2 bad input.
 #include "CliArgs.h"
 #include "CommandRegistry.h"
+#include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "backend/PromotedGoods.h"
 #include "backend/PromotedRankCheck.h"
@@ -14,7 +15,6 @@
 #include "util/Money.h"
 #include "util/Text.h"
 #include "web/PlatformSession.h"
-#include "web/PlatformSessionFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,43 +32,21 @@ const std::vector<std::string> kKeywordCaptions { "关键词id", "关键词", "�
 constexpr const char* kDeleteAllMessage = "不能删除全部关键词：至少要留一个";
 constexpr const char* kPageLimitRefusal = "该宝贝的关键词正好读取到一页（300个），提交会丢掉读取不到的关键词，未提交";
 
-// The merchant session of the cookies file; the renewed cookie text goes back when the command ends.
+// The merchant login of the cookies file; the renewed cookie text goes back when the command ends, whichever
+// way it returns.
 class CookieSession {
 public:
     explicit CookieSession(const CliContext& ctx)
         : m_ctx(ctx)
     {
     }
-    ~CookieSession()
-    {
-        if (!m_loaded || session.CookieText() == m_original)
-            return;
-        std::string error;
-        if (!PlatformSessionFile::Save(m_ctx.options().cookies_file, session.CookieText(), error))
-            m_ctx.Message(error);
-    }
-    bool Load()
-    {
-        std::string error;
-        if (m_ctx.options().cookies_file.empty()) {
-            m_ctx.Message("this command needs the cookie text of a logged-in shop: give --cookies-file FILE");
-            return false;
-        }
-        if (!PlatformSessionFile::Load(m_ctx.options().cookies_file, m_original, error)) {
-            m_ctx.Message(error);
-            return false;
-        }
-        session.StoreCookieText(m_original);
-        m_loaded = true;
-        return true;
-    }
-
-    PlatformSession session;
+    ~CookieSession() { m_login.SaveIfRenewed(m_ctx); }
+    bool Load() { return m_login.Load(m_ctx); }
+    PlatformSession& session() { return m_login.session(); }
 
 private:
     const CliContext& m_ctx;
-    std::string m_original;
-    bool m_loaded = false;
+    MerchantCookies m_login;
 };
 
 bool ParseKind(const std::string& text, PlanKind& kind)
@@ -87,33 +65,6 @@ void PrintWrite(const CliContext& ctx, const std::string& path, const std::strin
     ctx.out() << path << '\t' << body << '\n';
 }
 
-// The goods item and keyword list that the keyword commands work on.
-struct LoadedKeywords {
-    PlanGoodsRow goods;
-    GoodsKeywordsResult list;
-};
-
-// --plan and --goods checked, the plan's goods read, the goods item's keywords read. Returns 0 when all
-// is there, else the exit code (the reason is printed).
-int LoadKeywords(const CliContext& ctx, PromotedGoods& engine, const std::string& planId, const std::string& goodsId,
-    LoadedKeywords& loaded)
-{
-    const PlanGoodsResult grid = engine.LoadPlanGoods(planId);
-    if (!grid.ok)
-        return ctx.RunFailed({ grid.message });
-    const auto found = std::find_if(
-        grid.rows.begin(), grid.rows.end(), [&](const PlanGoodsRow& row) { return row.goods_id == goodsId; });
-    if (found == grid.rows.end()) {
-        ctx.Message("宝贝" + goodsId + "不在计划" + planId + "中");
-        return 2;
-    }
-    loaded.goods = *found;
-    loaded.list = engine.LoadGoodsKeywords(KeywordSetOrigin::Of(planId, *found), found->title);
-    if (loaded.list.state.load != KeywordListState::Load::Complete)
-        return ctx.RunFailed({ loaded.list.message });
-    return 0;
-}
-
 // Reads and checks --plan and --goods; 0 or the usage error's exit code.
 int PlanAndGoods(CliContext& ctx, const CliArgs& a, std::string& planId, std::string& goodsId)
 {
@@ -126,31 +77,72 @@ int PlanAndGoods(CliContext& ctx, const CliArgs& a, std::string& planId, std::st
     return 0;
 }
 
-std::vector<KeywordRowText> RowTexts(const std::vector<PromotedKeyword>& rows)
-{
-    std::vector<KeywordRowText> texts;
-    for (const PromotedKeyword& row : rows)
-        texts.push_back({ row.keyword_id, row.word, row.bid });
-    return texts;
-}
+// What the keyword commands work on: the login of the cookies file (written back when the command ends) and
+// the keyword list of one promoted goods item.
+class GoodsKeywords {
+public:
+    explicit GoodsKeywords(const CliContext& ctx)
+        : m_ctx(ctx)
+        , m_cookies(ctx)
+        , m_engine(m_cookies.session())
+    {
+    }
 
-// Checks the rows, then sends them (or prints them with --dry-run). 0, or 1 with the reason printed.
-int SubmitRows(CliContext& ctx, PromotedGoods& engine, const KeywordListState& state,
-    const std::vector<KeywordRowText>& rows, bool dryRun)
-{
-    const PreparedBids bids = PrepareKeywordBids(state, rows);
-    if (!bids.ok)
-        return ctx.RunFailed({ bids.message });
-    if (bids.confirm_page)
-        return ctx.RunFailed({ kPageLimitRefusal });
-    if (dryRun) {
-        PrintWrite(ctx, PromotionRequests::kKeywordBidsPath, bids.body);
+    // Logs in, finds the goods item among the plan's goods and reads its keywords. Returns 0 when all is
+    // there, else the exit code (the reason is printed).
+    int Load(const std::string& planId, const std::string& goodsId)
+    {
+        if (!m_cookies.Load())
+            return 1;
+        const PlanGoodsResult grid = m_engine.LoadPlanGoods(planId);
+        if (!grid.ok)
+            return m_ctx.RunFailed({ grid.message });
+        const auto found = std::find_if(
+            grid.rows.begin(), grid.rows.end(), [&](const PlanGoodsRow& row) { return row.goods_id == goodsId; });
+        if (found == grid.rows.end()) {
+            m_ctx.Message("宝贝" + goodsId + "不在计划" + planId + "中");
+            return 2;
+        }
+        m_list = m_engine.LoadGoodsKeywords(KeywordSetOrigin::Of(planId, *found), found->title);
+        if (m_list.state.load != KeywordListState::Load::Complete)
+            return m_ctx.RunFailed({ m_list.message });
         return 0;
     }
-    const BidsResult result = engine.SubmitKeywordBids(bids);
-    ctx.Message(result.message);
-    return result.ok ? 0 : 1;
-}
+
+    PromotedGoods& engine() { return m_engine; }
+    std::vector<PromotedKeyword>& rows() { return m_list.rows; }
+    // The rows as a write takes them.
+    std::vector<KeywordRowText> RowTexts() const
+    {
+        std::vector<KeywordRowText> texts;
+        for (const PromotedKeyword& row : m_list.rows)
+            texts.push_back({ row.keyword_id, row.word, row.bid });
+        return texts;
+    }
+
+    // Checks the rows, then sends them (or prints them with --dry-run). 0, or 1 with the reason printed.
+    int Submit(const std::vector<KeywordRowText>& rows, bool dryRun)
+    {
+        const PreparedBids bids = PrepareKeywordBids(m_list.state, rows);
+        if (!bids.ok)
+            return m_ctx.RunFailed({ bids.message });
+        if (bids.confirm_page)
+            return m_ctx.RunFailed({ kPageLimitRefusal });
+        if (dryRun) {
+            PrintWrite(m_ctx, PromotionRequests::kKeywordBidsPath, bids.body);
+            return 0;
+        }
+        const BidsResult result = m_engine.SubmitKeywordBids(bids);
+        m_ctx.Message(result.message);
+        return result.ok ? 0 : 1;
+    }
+
+private:
+    const CliContext& m_ctx;
+    CookieSession m_cookies;
+    PromotedGoods m_engine;
+    GoodsKeywordsResult m_list;
+};
 
 } // namespace
 
@@ -161,7 +153,7 @@ SHANGQUE_CLI_COMMAND(RunBalance, "balance", "cash and coupon balance of the prom
     CookieSession cookies(ctx);
     if (!cookies.Load())
         return 1;
-    const BalanceResult result = PromotionPlans(cookies.session).RefreshBalance();
+    const BalanceResult result = PromotionPlans(cookies.session()).RefreshBalance();
     if (!result.ok)
         return ctx.RunFailed({ result.message });
     OutputTable table(ctx.out(), ctx.format(), { "现金余额", "红包余额" });
@@ -182,7 +174,7 @@ SHANGQUE_CLI_COMMAND(RunPlans, "plans", "the shop's search or scene promotion pl
     CookieSession cookies(ctx);
     if (!cookies.Load())
         return 1;
-    const PlansResult result = PromotionPlans(cookies.session).ReadPlans(kind);
+    const PlansResult result = PromotionPlans(cookies.session()).ReadPlans(kind);
     if (!result.ok)
         return ctx.RunFailed({ result.message });
     OutputTable table(ctx.out(), ctx.format(), { "名称", "id" });
@@ -207,7 +199,7 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     CookieSession cookies(ctx);
     if (!cookies.Load())
         return 1;
-    const FiguresResult result = PromotionPlans(cookies.session).LoadPlanFigures(kind, planId);
+    const FiguresResult result = PromotionPlans(cookies.session()).LoadPlanFigures(kind, planId);
     if (!result.ok)
         return ctx.RunFailed({ result.message });
     if (!result.found)
@@ -240,7 +232,7 @@ SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit", "change a plan's daily l
     CookieSession cookies(ctx);
     if (!cookies.Load())
         return 1;
-    const WriteResult result = PromotionPlans(cookies.session).SubmitPlanLimit(write);
+    const WriteResult result = PromotionPlans(cookies.session()).SubmitPlanLimit(write);
     ctx.Message(result.message);
     return result.ok ? 0 : 1;
 }
@@ -258,7 +250,7 @@ SHANGQUE_CLI_COMMAND(
     CookieSession cookies(ctx);
     if (!cookies.Load())
         return 1;
-    const PlanGoodsResult result = PromotedGoods(cookies.session).LoadPlanGoods(planId);
+    const PlanGoodsResult result = PromotedGoods(cookies.session()).LoadPlanGoods(planId);
     if (!result.ok)
         return ctx.RunFailed({ result.message });
     OutputTable table(ctx.out(), ctx.format(), kGoodsCaptions);
@@ -280,14 +272,10 @@ SHANGQUE_CLI_COMMAND(RunPlanKeywords, "plan-keywords", "the keywords of a promot
         return code;
     if (!a.positional().empty())
         return ctx.UsageError("unexpected argument " + a.positional().front());
-    CookieSession cookies(ctx);
-    if (!cookies.Load())
-        return 1;
-    PromotedGoods engine(cookies.session);
-    LoadedKeywords loaded;
-    if (const int code = LoadKeywords(ctx, engine, planId, goodsId, loaded))
+    GoodsKeywords keywords(ctx);
+    if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<PromotedKeyword>& rows = loaded.list.rows;
+    std::vector<PromotedKeyword>& rows = keywords.rows();
     bool failed = false;
     if (a.Has("--ranks")) {
         KeywordFinderGate gate;
@@ -344,14 +332,10 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
             return ctx.UsageError(std::string(PromotedGoods::kBadBidPrefix) + word);
         changes.emplace_back(word, yuan);
     }
-    CookieSession cookies(ctx);
-    if (!cookies.Load())
-        return 1;
-    PromotedGoods engine(cookies.session);
-    LoadedKeywords loaded;
-    if (const int code = LoadKeywords(ctx, engine, planId, goodsId, loaded))
+    GoodsKeywords keywords(ctx);
+    if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = RowTexts(loaded.list.rows);
+    std::vector<KeywordRowText> rows = keywords.RowTexts();
     for (const auto& [word, yuan] : changes) {
         auto row = std::find_if(rows.begin(), rows.end(), [&](const KeywordRowText& r) { return r.word == word; });
         if (row == rows.end()) {
@@ -360,7 +344,7 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
         }
         row->bid = yuan;
     }
-    return SubmitRows(ctx, engine, loaded.list.state, rows, a.Has("--dry-run"));
+    return keywords.Submit(rows, a.Has("--dry-run"));
 }
 
 SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid to a promoted goods item",
@@ -383,14 +367,10 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
             words.push_back(word);
     if (words.empty())
         return ctx.UsageError("请填写关键词和出价");
-    CookieSession cookies(ctx);
-    if (!cookies.Load())
-        return 1;
-    PromotedGoods engine(cookies.session);
-    LoadedKeywords loaded;
-    if (const int code = LoadKeywords(ctx, engine, planId, goodsId, loaded))
+    GoodsKeywords keywords(ctx);
+    if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = RowTexts(loaded.list.rows);
+    std::vector<KeywordRowText> rows = keywords.RowTexts();
     std::vector<std::pair<std::string, std::string>> results;
     bool added = false;
     for (const std::string& word : words) {
@@ -398,7 +378,7 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
             results.emplace_back(word, "原来已经在推广");
             continue;
         }
-        const KeywordCheck check = engine.CheckKeyword(goodsId, word);
+        const KeywordCheck check = keywords.engine().CheckKeyword(goodsId, word);
         if (check.status == KeywordCheck::Status::Failed)
             return ctx.RunFailed({ PromotedGoods::kAddFailedMessage, "未提交：" + word });
         if (check.status == KeywordCheck::Status::Refused) {
@@ -410,7 +390,7 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
         added = true;
     }
     if (added) {
-        if (const int code = SubmitRows(ctx, engine, loaded.list.state, rows, a.Has("--dry-run")))
+        if (const int code = keywords.Submit(rows, a.Has("--dry-run")))
             return code;
     }
     OutputTable table(ctx.out(), ctx.format(), { "关键词", "结果" });
@@ -431,14 +411,10 @@ SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from
         return code;
     if (a.positional().empty())
         return ctx.UsageError("请勾选要删除的词");
-    CookieSession cookies(ctx);
-    if (!cookies.Load())
-        return 1;
-    PromotedGoods engine(cookies.session);
-    LoadedKeywords loaded;
-    if (const int code = LoadKeywords(ctx, engine, planId, goodsId, loaded))
+    GoodsKeywords keywords(ctx);
+    if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = RowTexts(loaded.list.rows);
+    std::vector<KeywordRowText> rows = keywords.RowTexts();
     const std::set<std::string> doomed(a.positional().begin(), a.positional().end());
     for (const std::string& word : doomed) {
         if (std::none_of(rows.begin(), rows.end(), [&](const KeywordRowText& r) { return r.word == word; })) {
@@ -449,5 +425,5 @@ SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from
     std::erase_if(rows, [&](const KeywordRowText& r) { return doomed.count(r.word) != 0; });
     if (rows.empty())
         return ctx.RunFailed({ kDeleteAllMessage });
-    return SubmitRows(ctx, engine, loaded.list.state, rows, a.Has("--dry-run"));
+    return keywords.Submit(rows, a.Has("--dry-run"));
 }

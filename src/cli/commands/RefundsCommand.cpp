@@ -5,13 +5,12 @@
 #include "CliArgs.h"
 #include "CliNotify.h"
 #include "CommandRegistry.h"
+#include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/AfterSalesWatcher.h"
 #include "notify/NotifyMessage.h"
-#include "web/PlatformSession.h"
-#include "web/PlatformSessionFile.h"
 
 #include <optional>
 #include <utility>
@@ -72,42 +71,29 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
         return ctx.UsageError(error);
     if (!parsed.positional().empty())
         return ctx.UsageError("unexpected argument " + parsed.positional().front());
-    const std::string cookiesFile = ctx.options().cookies_file;
-    if (cookiesFile.empty())
+    if (ctx.options().cookies_file.empty())
         return ctx.UsageError("give --cookies-file FILE of a logged-in shop (see: login)");
     CliNotify notify;
     if (ctx.options().notify && !notify.Open(ctx))
         return 2;
 
-    std::string cookies;
-    if (!PlatformSessionFile::Load(cookiesFile, cookies, error)) {
-        ctx.Message(error);
+    MerchantCookies login;
+    if (!login.Load(ctx))
         return 1;
-    }
-    auto session = std::make_shared<PlatformSession>();
-    session->StoreCookieText(cookies);
     StopSignals signals;
-    auto saveCookies = [&] {
-        if (session->CookieText() != cookies) {
-            if (PlatformSessionFile::Save(cookiesFile, session->CookieText(), error))
-                cookies = session->CookieText();
-            else
-                ctx.Message(error);
-        }
-    };
-    if (!session->ReadShop(signals.token()).ok || !IsDigits(session->MallId())) {
-        saveCookies();
+    if (!login.session().ReadShop(signals.token()).ok || !IsDigits(login.session().MallId())) {
+        login.SaveIfRenewed(ctx);
         ctx.Message(AfterSalesWatcher::kNotLoggedInMessage);
         return 1;
     }
 
-    AfterSalesWatcher watcher(session);
+    AfterSalesWatcher watcher(login.shared_session());
     RefundPrinter printer(ctx);
     const bool watch = parsed.Has("--watch");
     int code = 0;
     for (;;) {
         const AfterSalesPassSummary summary = watcher.Poll(printer, signals.token());
-        saveCookies();
+        login.SaveIfRenewed(ctx);
         // one message per pass; the first pass counts every application as new, as the window's does
         if (auto rows = printer.TakeNew(); !rows.empty())
             notify.Post(NewRefundsMessage(rows));

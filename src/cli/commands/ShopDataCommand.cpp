@@ -1,10 +1,9 @@
 // "shop-data": yesterday's traffic of the shop's 100 goods items with the most page views, as the tab
 // "店铺数据" lists it.
 #include "CommandRegistry.h"
+#include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "backend/ShopDailyData.h"
-#include "web/PlatformSession.h"
-#include "web/PlatformSessionFile.h"
 
 SHANGQUE_CLI_COMMAND(RunShopData, "shop-data",
     "yesterday's visitors, page views, paid orders and conversion rates of the shop's top 100 goods items "
@@ -14,18 +13,12 @@ SHANGQUE_CLI_COMMAND(RunShopData, "shop-data",
     using namespace shangque;
     if (!args.empty())
         return ctx.UsageError("shop-data takes no arguments");
-    std::string cookies;
-    std::string error;
-    if (ctx.options().cookies_file.empty() || !PlatformSessionFile::Load(ctx.options().cookies_file, cookies, error)) {
-        ctx.Message(ShopDailyData::kNotLoggedInMessage);
+    MerchantCookies login;
+    if (!login.Load(ctx, ShopDailyData::kNotLoggedInMessage))
         return 1;
-    }
-    PlatformSession session;
-    session.StoreCookieText(cookies);
-    ShopDailyData data(session);
+    ShopDailyData data(login.session());
     const ShopDataRead read = data.ReadYesterdayData();
-    if (session.CookieText() != cookies && !PlatformSessionFile::Save(ctx.options().cookies_file, session.CookieText(), error))
-        ctx.Message(error);
+    login.SaveIfRenewed(ctx);
     if (!read.ok) {
         ctx.Message(read.message);
         return 1;
