@@ -4,6 +4,7 @@
 #include "CliArgs.h"
 #include "CliNotify.h"
 #include "CommandRegistry.h"
+#include "HistoryCommand.h"
 #include "OutputTable.h"
 #include "notify/RankAlerts.h"
 #include "ranking/CategoryRankFinder.h"
@@ -156,16 +157,8 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
         return 2;
 
     CategoryHistory history;
-    if (!input.list_all) {
-        const HistoryResult opened = history.OpenCategoryHistory();
-        for (const std::string& message : opened.messages)
-            ctx.Message(message);
-        if (!opened.ok) {
-            if (!opened.detail.empty())
-                ctx.Message(opened.detail);
-            return 1;
-        }
-    }
+    if (!input.list_all && !ReportHistoryOpened(ctx, history.OpenCategoryHistory()))
+        return 1;
 
     const auto& captions = CategoryRankRow::Captions();
     OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });

@@ -4,6 +4,7 @@
 #include "CliArgs.h"
 #include "CliNotify.h"
 #include "CommandRegistry.h"
+#include "HistoryCommand.h"
 #include "OutputTable.h"
 #include "ranking/GoodsSummary.h"
 #include "ranking/KeywordRankFinder.h"
@@ -81,14 +82,8 @@ SHANGQUE_CLI_COMMAND(RunKeywordRank, "keyword-rank",
         return 2;
 
     KeywordHistory history;
-    const HistoryResult opened = history.OpenKeywordHistory();
-    for (const std::string& message : opened.messages)
-        ctx.Message(message);
-    if (!opened.ok) {
-        if (!opened.detail.empty())
-            ctx.Message(opened.detail);
+    if (!ReportHistoryOpened(ctx, history.OpenKeywordHistory()))
         return 1;
-    }
 
     const auto& captions = KeywordRankRow::Captions();
     OutputTable table(ctx.out(), ctx.format(), {captions.begin(), captions.end()});
