@@ -2,15 +2,11 @@
 // lookup writes the grid's rows ("主图" holds the picture address); nothing is stored.
 #include "CliArgs.h"
 #include "CommandRegistry.h"
+#include "LookupInput.h"
 #include "OutputTable.h"
 #include "ranking/ActivityRankFinder.h"
 #include "ranking/GoodsSummary.h"
-#include "ranking/MobileClientHeader.h"
-#include "store/SettingsFile.h"
 #include "util/Text.h"
-
-#include <istream>
-#include <iterator>
 
 namespace {
 
@@ -54,13 +50,6 @@ std::string ChannelNames()
     for (const CategoryItem& item : ActivityRankFinder::LoadActivityChannels())
         names += (names.empty() ? "" : ", ") + item.name + " (" + std::to_string(item.id) + ")";
     return names;
-}
-
-void ApplyBundleSetting()
-{
-    SettingsFile settings(SettingsFile::DefaultPath());
-    if (settings.Load())
-        MobileClientHeader::LoadBundleId(settings);
 }
 
 } // namespace
@@ -120,12 +109,7 @@ SHANGQUE_CLI_COMMAND(RunActivityRank, "activity-rank",
     input.list_all = parsed.Has("--all-items");
     input.goods_ids = parsed.positional();
     if (input.goods_ids.empty() && !input.list_all) {
-        const std::string text { std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>() };
-        for (std::string line : SplitText(text, "\n")) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            input.goods_ids.push_back(std::move(line));
-        }
+        input.goods_ids = ReadInputLines(ctx);
     }
     std::string bad;
     if (!input.list_all && !CleanGoodsIdLines(input.goods_ids, &bad))

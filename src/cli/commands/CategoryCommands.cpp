@@ -1,34 +1,24 @@
 // "categories" and "category-rank": the category boxes and the lookup of the tab "类目排名". The lookup
 // writes the grid's rows ("主图" holds the picture address) and stores each goods id's ranks in the category
 // rank history of the data folder, as the window does.
+#include "CategoryLevelOptions.h"
 #include "CliArgs.h"
 #include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "HistoryCommand.h"
+#include "LookupInput.h"
 #include "OutputTable.h"
 #include "notify/RankAlerts.h"
 #include "ranking/CategoryRankFinder.h"
 #include "ranking/GoodsSummary.h"
-#include "ranking/MobileClientHeader.h"
 #include "store/CategoryHistory.h"
-#include "store/SettingsFile.h"
 #include "util/Text.h"
 
-#include <istream>
-#include <iterator>
 #include <map>
 
 namespace {
 
 using namespace shangque;
-
-// The bundle id of the app's header lines, from the settings file when it names one (never written here).
-void ApplyBundleSetting()
-{
-    SettingsFile settings(SettingsFile::DefaultPath());
-    if (settings.Load())
-        MobileClientHeader::LoadBundleId(settings);
-}
 
 bool ParseId(const std::string& text, long long& id)
 {
@@ -89,18 +79,10 @@ SHANGQUE_CLI_COMMAND(RunCategories, "categories",
     "list the level-1 categories, or the categories of level 2 or 3 under a parent category id",
     "categories [--level 1|2|3] [--parent ID]")
 {
-    CliArgs parsed;
-    std::string error;
-    if (!parsed.Parse(args, { "--level", "--parent" }, {}, error))
-        return ctx.UsageError(error);
     int level = 1;
-    if (!CliArgs::ToInt(parsed.Value("--level", "1"), level) || level < 1 || level > 3)
-        return ctx.UsageError("--level must be 1, 2 or 3");
     long long parent = -1;
-    if (level > 1 && !ParseId(parsed.Value("--parent"), parent))
-        return ctx.UsageError("--level " + std::to_string(level) + " needs --parent ID (digits)");
-    if (level == 1 && parsed.Has("--parent"))
-        return ctx.UsageError("--parent goes with --level 2 or 3");
+    if (const int code = ParseCategoryLevel(ctx, args, ParseId, level, parent))
+        return code;
 
     const std::vector<CategoryItem> items
         = level == 1 ? CategoryRankFinder::LoadTopCategories() : CategoryRankFinder::LoadSubCategories(level, parent);
@@ -142,8 +124,7 @@ SHANGQUE_CLI_COMMAND(RunCategoryRank, "category-rank",
 
     input.goods_ids = parsed.positional();
     if (input.goods_ids.empty() && !input.list_all) {
-        const std::string text { std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>() };
-        input.goods_ids = CategoryRankFinder::SplitGoodsIds(text);
+        input.goods_ids = ReadInputLines(ctx);
     }
     std::string bad;
     if (!input.list_all && !CleanGoodsIdLines(input.goods_ids, &bad))

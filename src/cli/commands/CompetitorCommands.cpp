@@ -77,13 +77,19 @@ std::vector<std::string> GoodsIdsOf(CliContext& ctx, const std::vector<std::stri
     return CompetitorMonitor::PrepareQuery(text).ids;
 }
 
-// The first goods id that is not all digits; "" when all are.
-std::string FirstBadId(const std::vector<std::string>& ids)
+// The goods ids of the arguments (or standard input), checked: 0, or the exit code with the reason printed
+// when there are none or one is not all digits.
+int ReadGoodsIds(CliContext& ctx, const std::vector<std::string>& positional, std::vector<std::string>& ids)
 {
+    ids = GoodsIdsOf(ctx, positional);
+    if (ids.empty()) {
+        ctx.Message(CompetitorMonitor::kEmptyQueryMessage);
+        return 2;
+    }
     for (const std::string& id : ids)
         if (!IsCompetitorGoodsId(id))
-            return id;
-    return {};
+            return ctx.UsageError(std::string(CompetitorMonitor::kBadGoodsIdMessage) + ": \"" + id + "\"");
+    return 0;
 }
 
 // Prints each stored sample as a row.
@@ -165,13 +171,9 @@ SHANGQUE_CLI_COMMAND(RunCompetitor, "competitor",
             table.AddRow({ id });
         return 0;
     }
-    const std::vector<std::string> ids = GoodsIdsOf(ctx, parsed.positional());
-    if (ids.empty()) {
-        ctx.Message(CompetitorMonitor::kEmptyQueryMessage);
-        return 2;
-    }
-    if (const std::string bad = FirstBadId(ids); !bad.empty())
-        return ctx.UsageError(std::string(CompetitorMonitor::kBadGoodsIdMessage) + ": \"" + bad + "\"");
+    std::vector<std::string> ids;
+    if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids))
+        return code;
     OutputTable table(ctx.out(), ctx.format(), CompetitorRow::Captions());
     int failed = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -200,13 +202,9 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
         parsed.Value("--interval", std::to_string(CompetitorMonitor::kDefaultIntervalMinutes)));
     if (period == 0)
         return ctx.UsageError("--interval needs a whole number of minutes above 0");
-    const std::vector<std::string> ids = GoodsIdsOf(ctx, parsed.positional());
-    if (ids.empty()) {
-        ctx.Message(CompetitorMonitor::kEmptyQueryMessage);
-        return 2;
-    }
-    if (const std::string bad = FirstBadId(ids); !bad.empty())
-        return ctx.UsageError(std::string(CompetitorMonitor::kBadGoodsIdMessage) + ": \"" + bad + "\"");
+    std::vector<std::string> ids;
+    if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids))
+        return code;
 
     CliNotify notify;
     if (ctx.options().notify && !notify.Open(ctx))

@@ -1,5 +1,6 @@
 // "shop-categories" and "hot-words": the category boxes and the query of the tab "数据化选词", with the
 // merchant login of --cookies-file. Rows are numbered from 1 as the list numbers them.
+#include "CategoryLevelOptions.h"
 #include "CliArgs.h"
 #include "CommandRegistry.h"
 #include "MerchantCookies.h"
@@ -45,18 +46,10 @@ SHANGQUE_CLI_COMMAND(RunShopCategories, "shop-categories",
     "the shop's goods categories of the merchant backend: level 1, or level 2 or 3 under a parent id",
     "shop-categories [--level 1|2|3] [--parent ID]")
 {
-    CliArgs parsed;
-    std::string error;
-    if (!parsed.Parse(args, { "--level", "--parent" }, {}, error))
-        return ctx.UsageError(error);
     int level = 1;
-    if (!CliArgs::ToInt(parsed.Value("--level", "1"), level) || level < 1 || level > 3)
-        return ctx.UsageError("--level must be 1, 2 or 3");
     long long parent = 0;
-    if (level > 1 && !ParseCategoryId(parsed.Value("--parent"), parent))
-        return ctx.UsageError("--level " + std::to_string(level) + " needs --parent ID (digits)");
-    if (level == 1 && parsed.Has("--parent"))
-        return ctx.UsageError("--parent goes with --level 2 or 3");
+    if (const int code = ParseCategoryLevel(ctx, args, ParseCategoryId, level, parent))
+        return code;
 
     MerchantCookies login;
     if (!login.Load(ctx))

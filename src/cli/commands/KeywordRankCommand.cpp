@@ -5,15 +5,13 @@
 #include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "HistoryCommand.h"
+#include "LookupInput.h"
 #include "OutputTable.h"
 #include "ranking/GoodsSummary.h"
 #include "ranking/KeywordRankFinder.h"
 #include "notify/RankAlerts.h"
 #include "store/KeywordHistory.h"
 #include "util/Text.h"
-
-#include <istream>
-#include <iterator>
 
 namespace {
 
@@ -63,14 +61,8 @@ SHANGQUE_CLI_COMMAND(RunKeywordRank, "keyword-rank",
     input.show_all = parsed.Has("--all-items") || input.paid_only; // the window couples the two boxes
 
     input.keywords = parsed.positional();
-    if (input.keywords.empty()) {
-        const std::string text{std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>()};
-        for (std::string line : SplitText(text, "\n")) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            input.keywords.push_back(std::move(line));
-        }
-    }
+    if (input.keywords.empty())
+        input.keywords = ReadInputLines(ctx);
     bool anyKeyword = false;
     for (const std::string& keyword : input.keywords)
         anyKeyword = anyKeyword || keyword.find_first_not_of(" \t") != std::string::npos;
