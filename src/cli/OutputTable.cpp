@@ -61,4 +61,16 @@ void OutputTable::AddRow(const std::vector<std::string>& cells)
     ++m_rows;
 }
 
+DeferredOutputTable::DeferredOutputTable(std::ostream& out, OutputFormat format, std::vector<std::string> captions)
+    : m_out(out), m_format(format), m_captions(std::move(captions))
+{
+}
+
+OutputTable& DeferredOutputTable::Start()
+{
+    if (!m_table)
+        m_table.emplace(m_out, m_format, m_captions);
+    return *m_table;
+}
+
 } // namespace shangque

@@ -8,6 +8,7 @@
 #include "CliOptions.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ private:
     OutputFormat m_format;
     std::vector<std::string> m_captions;
     size_t m_rows = 0;
+};
+
+// An OutputTable whose header waits for the first row or for Start(), so that a run that fails before it has
+// a result prints no table (the watch commands).
+class DeferredOutputTable {
+public:
+    DeferredOutputTable(std::ostream& out, OutputFormat format, std::vector<std::string> captions);
+
+    void AddRow(const std::vector<std::string>& cells) { Start().AddRow(cells); }
+    // The table, its header written now unless it was already.
+    OutputTable& Start();
+
+private:
+    std::ostream& m_out;
+    OutputFormat m_format;
+    std::vector<std::string> m_captions;
+    std::optional<OutputTable> m_table;
 };
 
 } // namespace shangque

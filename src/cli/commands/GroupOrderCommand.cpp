@@ -12,7 +12,6 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "notify/NotifyMessage.h"
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -25,11 +24,12 @@ class RowPrinter : public GroupOrderSink {
 public:
     explicit RowPrinter(const CliContext& ctx)
         : m_ctx(ctx)
+        , m_table(ctx.out(), ctx.format(), GroupOrderWatcher::Captions())
     {
     }
     void RowAdded(const GroupOrderRow& row) override
     {
-        Table().AddRow(row.Cells());
+        m_table.AddRow(row.Cells());
         m_new.push_back({ row.goods_id, {}, {}, row.nickname, {} });
     }
     // The cycle's new group orders, for the alert (nicknames masked by the message).
@@ -41,19 +41,12 @@ public:
     void CycleFinished(const GroupOrderCycleSummary& summary) override
     {
         if (summary.listed)
-            Table();
+            m_table.Start();
     }
 
 private:
-    OutputTable& Table()
-    {
-        if (!m_table)
-            m_table.emplace(m_ctx.out(), m_ctx.format(), GroupOrderWatcher::Captions());
-        return *m_table;
-    }
-
     const CliContext& m_ctx;
-    std::optional<OutputTable> m_table;
+    DeferredOutputTable m_table;
     std::vector<AlertRow> m_new;
 };
 

@@ -12,7 +12,6 @@
 #include "monitor/AfterSalesWatcher.h"
 #include "notify/NotifyMessage.h"
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -24,12 +23,12 @@ using namespace shangque;
 class RefundPrinter : public AfterSalesSink {
 public:
     explicit RefundPrinter(const CliContext& ctx)
-        : m_ctx(ctx)
+        : m_table(ctx.out(), ctx.format(), AfterSalesWatcher::Captions())
     {
     }
     void RowAdded(const RefundRow& row) override
     {
-        Table().AddRow(row.Cells());
+        m_table.AddRow(row.Cells());
         m_new.push_back({ row.goods_id, row.amount, row.applied_time, row.user_name, row.user_phone });
     }
     // The pass's new applications, for the alert (masked by the message).
@@ -37,19 +36,11 @@ public:
     void PassFinished(const AfterSalesPassSummary& summary) override
     {
         if (summary.completed)
-            Table();
+            m_table.Start();
     }
 
 private:
-    OutputTable& Table()
-    {
-        if (!m_table)
-            m_table.emplace(m_ctx.out(), m_ctx.format(), AfterSalesWatcher::Captions());
-        return *m_table;
-    }
-
-    const CliContext& m_ctx;
-    std::optional<OutputTable> m_table;
+    DeferredOutputTable m_table;
     std::vector<AlertRow> m_new;
 };
 
