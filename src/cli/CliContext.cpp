@@ -1,8 +1,6 @@
 #include "CliContext.h"
 
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <ostream>
 
 namespace shangque {
 
@@ -35,25 +33,6 @@ int CliContext::UsageError(const std::string& text) const
     Message("Try 'shangque-cli " + (m_options.command.empty() ? std::string() : m_options.command + " ") +
             "--help'.");
     return 2;
-}
-
-bool CliContext::LoadCookies(std::string& cookies) const
-{
-    if (m_options.cookies_file.empty()) {
-        Message("this command needs the cookie text of a logged-in shop: give --cookies-file FILE");
-        return false;
-    }
-    std::ifstream file(m_options.cookies_file, std::ios::binary);
-    if (!file) {
-        Message("cannot read the cookies file " + m_options.cookies_file);
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    cookies = text.str();
-    while (!cookies.empty() && (cookies.back() == '\n' || cookies.back() == '\r'))
-        cookies.pop_back();
-    return true;
 }
 
 } // namespace shangque

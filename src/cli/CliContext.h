@@ -31,10 +31,6 @@ public:
     // Prints "shangque-cli COMMAND: text" and a hint to --help; returns 2 for `return ctx.UsageError(...)`.
     int UsageError(const std::string& text) const;
 
-    // Reads the cookie text of --cookies-file (trailing line breaks dropped). False with a message when no
-    // file was given or it cannot be read. The text itself is never printed.
-    bool LoadCookies(std::string& cookies) const;
-
 private:
     const CliOptions& m_options;
     std::istream& m_in;
