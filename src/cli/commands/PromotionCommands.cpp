@@ -65,9 +65,15 @@ void PrintWrite(const CliContext& ctx, const std::string& path, const std::strin
     ctx.out() << path << '\t' << body << '\n';
 }
 
-// Reads and checks --plan and --goods; 0 or the usage error's exit code.
-int PlanAndGoods(CliContext& ctx, const CliArgs& a, std::string& planId, std::string& goodsId)
+// Reads the options of a keyword command (--plan and --goods besides its own `valued` and `flags`) and
+// checks --plan and --goods; 0 or the usage error's exit code.
+int ParsePlanAndGoods(CliContext& ctx, const std::vector<std::string>& args, std::vector<std::string> valued,
+    const std::vector<std::string>& flags, CliArgs& a, std::string& planId, std::string& goodsId)
 {
+    valued.insert(valued.begin(), { "--plan", "--goods" });
+    std::string error;
+    if (!a.Parse(args, valued, flags, error))
+        return ctx.UsageError(error);
     planId = a.Value("--plan");
     goodsId = a.Value("--goods");
     if (!PromotionRequests::IsDigitId(planId))
@@ -264,11 +270,8 @@ SHANGQUE_CLI_COMMAND(RunPlanKeywords, "plan-keywords", "the keywords of a promot
     "plan-keywords --plan ID --goods GOODS_ID [--ranks]")
 {
     CliArgs a;
-    std::string error;
-    if (!a.Parse(args, { "--plan", "--goods" }, { "--ranks" }, error))
-        return ctx.UsageError(error);
     std::string planId, goodsId;
-    if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, {}, { "--ranks" }, a, planId, goodsId))
         return code;
     if (!a.positional().empty())
         return ctx.UsageError("unexpected argument " + a.positional().front());
@@ -305,11 +308,8 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
     "keyword-bids --plan ID --goods GOODS_ID [--dry-run] WORD=YUAN...  |  --batch YUAN WORD...")
 {
     CliArgs a;
-    std::string error;
-    if (!a.Parse(args, { "--plan", "--goods", "--batch" }, { "--dry-run" }, error))
-        return ctx.UsageError(error);
     std::string planId, goodsId;
-    if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, { "--batch" }, { "--dry-run" }, a, planId, goodsId))
         return code;
     if (a.positional().empty())
         return ctx.UsageError("name the keywords to change");
@@ -351,11 +351,8 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
     "add-keywords --plan ID --goods GOODS_ID --bid YUAN [--dry-run] WORD...")
 {
     CliArgs a;
-    std::string error;
-    if (!a.Parse(args, { "--plan", "--goods", "--bid" }, { "--dry-run" }, error))
-        return ctx.UsageError(error);
     std::string planId, goodsId;
-    if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, { "--bid" }, { "--dry-run" }, a, planId, goodsId))
         return code;
     const auto bid = ParseDecimalUnits(a.Value("--bid"), kThousandths);
     if (!bid)
@@ -403,11 +400,8 @@ SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from
     "delete-keywords --plan ID --goods GOODS_ID [--dry-run] WORD...")
 {
     CliArgs a;
-    std::string error;
-    if (!a.Parse(args, { "--plan", "--goods" }, { "--dry-run" }, error))
-        return ctx.UsageError(error);
     std::string planId, goodsId;
-    if (const int code = PlanAndGoods(ctx, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, {}, { "--dry-run" }, a, planId, goodsId))
         return code;
     if (a.positional().empty())
         return ctx.UsageError("请勾选要删除的词");
