@@ -62,7 +62,9 @@ void OutputTable::AddRow(const std::vector<std::string>& cells)
 }
 
 DeferredOutputTable::DeferredOutputTable(std::ostream& out, OutputFormat format, std::vector<std::string> captions)
-    : m_out(out), m_format(format), m_captions(std::move(captions))
+    : m_out(out)
+    , m_format(format)
+    , m_captions(std::move(captions))
 {
 }
 

@@ -56,8 +56,8 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
         for (CategoryRecord& record : history.Records(goodsId))
             rows.push_back({ std::move(record.rank1), std::move(record.rank2), std::move(record.rank3),
                 std::move(record.sales), std::move(record.price), std::move(record.time) });
-        return ExportHistory(
-            ctx, parsed.Value("--export"), { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" }, rows);
+        return ExportHistory(ctx, parsed.Value("--export"),
+            { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" }, rows);
     }
     if (parsed.Has("--delete"))
         return ReportHistoryDeleted(ctx, history.DeleteGoods(goodsId));
