@@ -1,6 +1,6 @@
 #pragma once
 // The merchant login of a backend command: the cookie text of --cookies-file in a PlatformSession for the
-// engines, written back (owner-only) when an answer renewed some cookies.
+// engines, written back (owner-only) when an answer changed the cookies.
 //
 //   MerchantCookies login;
 //   if (!login.Load(ctx)) return 1;
