@@ -3,21 +3,17 @@
 #include "frame/AppContext.h"
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
-#include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "ranking/ActivityAlertSound.h"
 #include "ranking/ActivityRankFinder.h"
 #include "ranking/CategoryComboBox.h"
 #include "ranking/CategoryRankFinder.h"
-#include "ranking/GoodsSummary.h"
+#include "ranking/GoodsGridActions.h"
 #include "ranking/PictureLoader.h"
 #include "ranking/TimedQuery.h"
-#include "web/Hosts.h"
 #include "widgets/ImageGrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -133,13 +129,7 @@ void ActivityRankPage::BuildControls()
     buttons->addWidget(m_queryButton);
     buttons->addWidget(m_stopButton);
     left->addLayout(buttons);
-    auto* timed = new QGroupBox(QStringLiteral("定时"), this);
-    auto* timedRow = new QHBoxLayout(timed);
-    timedRow->addWidget(m_timedBox);
-    timedRow->addWidget(m_interval);
-    timedRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
-    timedRow->addStretch();
-    left->addWidget(timed);
+    left->addWidget(TimedQuery::NewGroup(m_timedBox, m_interval, this));
     for (const char* text : { ActivityRankFinder::kSoundHint, ActivityRankFinder::kDepthHint }) {
         auto* hint = new QLabel(QString::fromUtf8(text), this);
         hint->setWordWrap(true);
@@ -271,28 +261,14 @@ void ActivityRankPage::Flush(std::uint64_t generation)
 
 // ---- the grid and its menu -----------------------------------------------------------------------------
 
-QString ActivityRankPage::CurrentGoodsId()
-{
-    const int row = m_grid->CurrentRow();
-    if (row < 0) {
-        ShowMessage(QStringLiteral("请先单击选择"));
-        return {};
-    }
-    return m_grid->TextAt(row, 2);
-}
-
 void ActivityRankPage::CopyGoodsId()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty())
-        QApplication::clipboard()->setText(id);
+    CopyCurrentGoodsId(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void ActivityRankPage::OpenGoodsPage()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty() && IsGoodsId(id.toStdString()))
-        OpenInShell(Q(Hosts::Get("mobile_web") + "/goods.html?goods_id=") + id);
+    OpenCurrentGoodsPage(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void ActivityRankPage::CopyToExcel()

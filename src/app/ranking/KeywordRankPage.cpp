@@ -169,12 +169,7 @@ void KeywordRankPage::BuildControls()
     auto* note = new QLabel(QStringLiteral("每页500个左右(含广告位置),要查前1000名请填2页。"), this);
     note->setWordWrap(true);
 
-    auto* timedGroup = new QGroupBox(QStringLiteral("定时"), this);
-    auto* timedLayout = new QHBoxLayout(timedGroup);
-    timedLayout->addWidget(m_timedBox);
-    timedLayout->addWidget(m_interval);
-    timedLayout->addWidget(new QLabel(QStringLiteral("分钟"), this));
-    timedLayout->addStretch();
+    QGroupBox* timedGroup = TimedQuery::NewGroup(m_timedBox, m_interval, this);
 
     auto* left = new QVBoxLayout;
     left->addWidget(keywordGroup, 1);
