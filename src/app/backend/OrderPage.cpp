@@ -5,7 +5,7 @@
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
-#include "frame/UiEventQueue.h"
+#include "frame/PageRelay.h"
 #include "web/LoginStrip.h"
 #include "widgets/ReportList.h"
 
@@ -27,16 +27,13 @@ constexpr int kCellOffset = 1;
 
 } // namespace
 
-// Carries one fetch's events from its worker to the page in batches, tagged with the fetch's generation.
-class OrderPage::Relay : public PendingOrdersSink {
+// Carries one fetch's events from its worker to the page in batches.
+class OrderPage::Relay : public PendingOrdersSink, public PageRelay<OrderPage> {
 public:
-    using Event = std::function<void(OrderPage*)>;
-
     explicit Relay(OrderPage* page)
-        : m_queue(page, [page, this] { page->Flush(this); })
+        : PageRelay(page, [page, this] { page->Flush(this); })
     {
     }
-    std::uint64_t generation = 0; // UI thread: set once the job has started
     void ListCleared() override { Post([](OrderPage* page) { page->m_list->Clear(); }); }
     void RowAdded(const PendingOrderRow& row) override
     {
@@ -57,11 +54,6 @@ public:
             page->m_fetchButton->setEnabled(true);
         });
     }
-    std::vector<Event> Take() { return m_queue.Take(); }
-
-private:
-    void Post(Event event) { m_queue.Post(std::move(event)); }
-    UiEventQueue<Event> m_queue;
 };
 
 OrderPage::OrderPage(AppContext& context, QWidget* parent)
@@ -167,11 +159,7 @@ void OrderPage::FetchPendingOrders()
 
 void OrderPage::Flush(const Relay* relay)
 {
-    if (!m_relay || relay != m_relay.get() || !m_job.IsCurrent(m_relay->generation))
-        return;
-    std::shared_ptr<Relay> current = m_relay;
-    for (Relay::Event& event : current->Take())
-        event(this);
+    Relay::ApplyIfCurrent(this, relay, m_relay, m_job);
 }
 
 } // namespace shangque

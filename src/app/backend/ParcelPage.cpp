@@ -5,7 +5,7 @@
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
 #include "frame/ShellOpen.h"
-#include "frame/UiEventQueue.h"
+#include "frame/PageRelay.h"
 #include "widgets/ReportList.h"
 
 #include <QApplication>
@@ -26,15 +26,12 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 } // namespace
 
 // Carries one lookup's events from its worker to the page in batches.
-class ParcelPage::Relay : public ParcelTrackerSink {
+class ParcelPage::Relay : public ParcelTrackerSink, public PageRelay<ParcelPage> {
 public:
-    using Event = std::function<void(ParcelPage*)>;
-
     explicit Relay(ParcelPage* page)
-        : m_queue(page, [page, this] { page->Flush(this); })
+        : PageRelay(page, [page, this] { page->Flush(this); })
     {
     }
-    std::uint64_t generation = 0; // UI thread: set once the job has started
 
     void NumbersCleaned(const std::string& text) override
     {
@@ -66,11 +63,6 @@ public:
     {
         Post([](ParcelPage* page) { page->m_queryButton->setEnabled(true); });
     }
-    std::vector<Event> Take() { return m_queue.Take(); }
-
-private:
-    void Post(Event event) { m_queue.Post(std::move(event)); }
-    UiEventQueue<Event> m_queue;
 };
 
 ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
@@ -217,11 +209,7 @@ void ParcelPage::CloseCaptchaWindow()
 
 void ParcelPage::Flush(const Relay* relay)
 {
-    if (!m_relay || relay != m_relay.get() || !m_job.IsCurrent(m_relay->generation))
-        return;
-    std::shared_ptr<Relay> current = m_relay;
-    for (Relay::Event& event : current->Take())
-        event(this);
+    Relay::ApplyIfCurrent(this, relay, m_relay, m_job);
 }
 
 } // namespace shangque
