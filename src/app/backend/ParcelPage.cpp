@@ -4,6 +4,7 @@
 #include "backend/TrackingCaptchaWindow.h"
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/ShellOpen.h"
 #include "frame/PageRelay.h"
 #include "widgets/ReportList.h"
@@ -119,9 +120,7 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
     left->addLayout(buttons);
     left->addWidget(site);
     left->addWidget(m_count);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(220);
+    QWidget* leftPanel = FixedColumn(left, 220, this);
 
     auto* note = new QLabel(QStringLiteral("提示：部分快递暂时无法识别\n1.单击表头可排序。\n2.单号会先自动去重复后再查询，提高效率。没查到的请到官网核实。"), this);
     auto* right = new QVBoxLayout;

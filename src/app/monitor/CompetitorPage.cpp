@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/CompetitorMonitor.h"
@@ -172,12 +173,7 @@ void CompetitorPage::BuildControls()
         hint->setWordWrap(true);
         left->addWidget(hint);
     }
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(230);
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_grid, 1);
+    PlaceBesideResults(this, left, 230, m_grid);
 
     m_refreshTimer = new QTimer(this);
     m_clockTimer = new QTimer(this);

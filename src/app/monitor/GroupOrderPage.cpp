@@ -4,6 +4,7 @@
 #include "frame/BackgroundTask.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/GroupOrderWatcher.h"
@@ -215,13 +216,7 @@ void GroupOrderPage::BuildControls()
     left->addWidget(note);
     left->addWidget(m_status);
     left->addStretch(1);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(250);
-
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_list, 1);
+    PlaceBesideResults(this, left, 250, m_list);
 
     connect(m_pasteButton, &QPushButton::clicked, this,
         [this] { m_shopBox->setEditText(QApplication::clipboard()->text()); });

@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
@@ -137,13 +138,7 @@ void RefundPage::BuildControls()
     left->addWidget(readMe);
     left->addWidget(m_status);
     left->addStretch(1);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(260);
-
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_list, 1);
+    PlaceBesideResults(this, left, 260, m_list);
 
     connect(m_startButton, &QPushButton::clicked, this, &RefundPage::StartWatching);
     connect(m_stopButton, &QPushButton::clicked, this, &RefundPage::StopWatching);

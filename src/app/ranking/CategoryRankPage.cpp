@@ -3,6 +3,7 @@
 #include "frame/AppContext.h"
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/UiEventQueue.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
@@ -201,12 +202,7 @@ void CategoryRankPage::BuildControls()
     hint->setWordWrap(true);
     left->addWidget(hint);
 
-    auto* page = new QHBoxLayout(this);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(280);
-    page->addWidget(leftPanel);
-    page->addWidget(m_grid, 1);
+    PlaceBesideResults(this, left, 280, m_grid);
 
     m_timedQuery = new TimedQuery(
         m_timedBox, m_interval,

@@ -6,6 +6,7 @@
 #include "frame/ChartViewer.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
 #include "frame/ShellOpen.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
@@ -180,9 +181,7 @@ void KeywordRankPage::BuildControls()
     left->addWidget(note);
     left->addWidget(m_lookupButton);
     left->addWidget(timedGroup);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(230);
+    QWidget* leftPanel = FixedColumn(left, 230, this);
 
     auto* body = new QHBoxLayout;
     body->addWidget(leftPanel);
