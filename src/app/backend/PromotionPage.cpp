@@ -231,39 +231,29 @@ void PromotionPage::ReadSearchPlans()
         return;
     }
     RefreshBalance();
-    m_searchPlans->clear();
-    RunJob(
-        m_plansJob,
-        [session = m_session](
-            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Search, stop); },
-        [this](PlansResult result) {
-            if (!result.ok) {
-                ShowMessage(Q(result.message));
-                return;
-            }
-            for (const PromotionPlan& plan : result.plans) {
-                auto* item = new QListWidgetItem(Q(plan.name), m_searchPlans);
-                item->setData(Qt::UserRole, Q(plan.id));
-            }
-        });
+    ReadPlansInto(m_searchPlans, PlanKind::Search, m_plansJob);
 }
 
 void PromotionPage::ReadScenePlans()
 {
     if (!LoggedIn()) // without a login the list stays empty
         return;
-    m_scenePlans->clear();
+    ReadPlansInto(m_scenePlans, PlanKind::Scene, m_scenePlansJob);
+}
+
+void PromotionPage::ReadPlansInto(QListWidget* list, PlanKind kind, Job& job)
+{
+    list->clear();
     RunJob(
-        m_scenePlansJob,
-        [session = m_session](
-            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Scene, stop); },
-        [this](PlansResult result) {
+        job,
+        [session = m_session, kind](std::stop_token stop) { return PromotionPlans(*session).ReadPlans(kind, stop); },
+        [this, list](PlansResult result) {
             if (!result.ok) {
                 ShowMessage(Q(result.message));
                 return;
             }
             for (const PromotionPlan& plan : result.plans) {
-                auto* item = new QListWidgetItem(Q(plan.name), m_scenePlans);
+                auto* item = new QListWidgetItem(Q(plan.name), list);
                 item->setData(Qt::UserRole, Q(plan.id));
             }
         });
