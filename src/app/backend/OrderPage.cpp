@@ -4,6 +4,7 @@
 #include "frame/AppContext.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/PageRelay.h"
 #include "web/LoginStrip.h"
@@ -19,8 +20,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The list's columns: the tick column, then the row's cells.
 constexpr int kCellOffset = 1;
@@ -69,9 +68,7 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2订单管理"));
-    QStringList captions { QStringLiteral("勾选") };
-    for (const std::string& caption : PendingOrderRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QStringList { QStringLiteral("勾选") } + QTexts(PendingOrderRow::Captions());
     m_list->SetColumns(captions, { 40, 45, 140, 100, 45, 170, 70, 150, 360, 140, 60 });
     m_list->SetCheckable(true);
 

@@ -5,6 +5,7 @@
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/PageRelay.h"
 #include "widgets/ReportList.h"
@@ -19,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace shangque {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 // Carries one lookup's events from its worker to the page in batches.
 class ParcelPage::Relay : public ParcelTrackerSink, public PageRelay<ParcelPage> {
@@ -90,9 +85,7 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2物流监控"));
-    QStringList captions;
-    for (const std::string& caption : TrackingRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(TrackingRow::Captions());
     m_list->SetColumns(captions, { 45, 60, 130, 90, 170, 330, 140, 240 });
     m_list->SetSortRule(SortKind::Text, true);
     m_list->AddCopyAction(QStringLiteral("复制单号"), TrackingRow::kNumberColumn);

@@ -4,6 +4,7 @@
 #include "frame/AppContext.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "ranking/KeywordRankFinder.h"
 #include "ranking/PictureLoader.h"
 #include "store/KeywordHistory.h"
@@ -31,11 +32,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr const char* kSceneNote = "开发未完成，紧急开发中...";
 constexpr const char* kLoginNeeded = "请登录拼多多";

@@ -5,6 +5,7 @@
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/GroupOrderWatcher.h"
@@ -38,11 +39,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr int kPictureSize = 180;
 
@@ -174,9 +170,7 @@ void GroupOrderPage::BuildControls()
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2开团提醒2开团"));
-    QStringList captions;
-    for (const std::string& caption : GroupOrderWatcher::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(GroupOrderWatcher::Captions());
     m_list->SetColumns(captions, { 48, 72, 85, 120, 150, 100, 72 });
     m_list->AddCopyAction(QStringLiteral("复制订单编号"), 4);
     m_list->AddCopyAction(QStringLiteral("复制id"), 1);

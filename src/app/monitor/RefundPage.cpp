@@ -3,6 +3,7 @@
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
@@ -27,11 +28,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr const char* kHint
     = "提醒新的退款，及时拦截发货，避免浪费邮费和麻烦。注意已退货待处理不在此提醒。默认2分钟获取一次。";
@@ -113,9 +109,7 @@ void RefundPage::BuildControls()
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2新退款提醒2售后"));
-    QStringList captions;
-    for (const std::string& caption : AfterSalesWatcher::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(AfterSalesWatcher::Captions());
     m_list->SetColumns(captions, { 42, 135, 60, 95, 62, 170, 62 });
     m_list->AddCopyAction(QStringLiteral("复制订单号"), 5);
     connect(m_list->AddAction(QStringLiteral("打开链接")), &QAction::triggered, this, [this] {

@@ -4,6 +4,7 @@
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/UiEventQueue.h"
 #include "ranking/ActivityAlertSound.h"
 #include "ranking/ActivityRankFinder.h"
@@ -29,15 +30,6 @@
 #include <vector>
 
 namespace shangque {
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 // Collects the events of one lookup on its worker; the page applies them in batches on the UI thread.
 class ActivityRankPage::Relay : public ActivityRankSink {
@@ -108,9 +100,7 @@ void ActivityRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2活动排名2排名");
-    QStringList captions;
-    for (const std::string& caption : ActivityRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(ActivityRankRow::Captions());
     m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 90, 70 });
     m_grid->SetRowHeight(64);
     m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view

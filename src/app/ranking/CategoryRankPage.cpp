@@ -4,6 +4,7 @@
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/UiEventQueue.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
@@ -37,11 +38,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const QColor kPaidRankColor(255, 0, 0);
 const QColor kPaidSlotColor(0, 0, 255);
@@ -172,9 +168,7 @@ void CategoryRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2类目排名2排名");
-    QStringList captions;
-    for (const std::string& caption : CategoryRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(CategoryRankRow::Captions());
     m_grid->SetColumns(captions, { 40, 64, 95, 300, 58, 58, 56, 64, 64, 64, 64 });
     m_grid->SetRowHeight(64);
     m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view

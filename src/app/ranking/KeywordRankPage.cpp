@@ -7,6 +7,7 @@
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr int kColumnKeyword = 1;
 constexpr int kColumnGoodsId = 2;
 constexpr int kColumnRank = 6;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -143,9 +142,7 @@ void KeywordRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_list = named(new ReportList(this), "超级列表框2关键词排名");
-    QStringList captions;
-    for (const std::string& caption : KeywordRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(KeywordRankRow::Captions());
     m_list->SetColumns(captions, {50, 110, 110, 320, 70, 70, 90, 60, 100});
     m_list->SetStretchColumn(3); // the title: the rank columns after it stay in view
     m_list->SetSortRule(SortKind::Number, true);
