@@ -22,8 +22,7 @@
 
 namespace shangque {
 
-template <typename Page>
-class PageRelay {
+template <typename Page> class PageRelay {
 public:
     using Event = std::function<void(Page*)>;
 

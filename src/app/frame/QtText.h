@@ -16,8 +16,7 @@ inline QString Q(const std::string& text)
 }
 
 // Each text of a range of std::string (an array or vector of column captions, say), in order.
-template <typename Texts>
-QStringList QTexts(const Texts& texts)
+template <typename Texts> QStringList QTexts(const Texts& texts)
 {
     QStringList list;
     for (const std::string& text : texts)
