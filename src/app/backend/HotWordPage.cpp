@@ -4,6 +4,7 @@
 #include "frame/AppContext.h"
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/UiEventQueue.h"
 #include "jobs/Job.h"
 #include "ranking/CategoryComboBox.h"
@@ -24,11 +25,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::vector<CategoryItem> BoxItems(const std::vector<ShopCategory>& categories)
 {

@@ -3,6 +3,7 @@
 #include "backend/LimitRaiser.h"
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/SettingsBinding.h"
 #include "frame/UiEventQueue.h"
 #include "widgets/ReportList.h"
@@ -26,11 +27,6 @@ namespace shangque {
 namespace {
 
 QPointer<LimitRaiserWindow> g_window;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

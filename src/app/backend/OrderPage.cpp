@@ -4,8 +4,9 @@
 #include "frame/AppContext.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
-#include "frame/UiEventQueue.h"
+#include "frame/PageRelay.h"
 #include "web/LoginStrip.h"
 #include "widgets/ReportList.h"
 
@@ -20,23 +21,18 @@ namespace shangque {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // The list's columns: the tick column, then the row's cells.
 constexpr int kCellOffset = 1;
 
 } // namespace
 
-// Carries one fetch's events from its worker to the page in batches, tagged with the fetch's generation.
-class OrderPage::Relay : public PendingOrdersSink {
+// Carries one fetch's events from its worker to the page in batches.
+class OrderPage::Relay : public PendingOrdersSink, public PageRelay<OrderPage> {
 public:
-    using Event = std::function<void(OrderPage*)>;
-
     explicit Relay(OrderPage* page)
-        : m_queue(page, [page, this] { page->Flush(this); })
+        : PageRelay(page, [page, this] { page->Flush(this); })
     {
     }
-    std::uint64_t generation = 0; // UI thread: set once the job has started
     void ListCleared() override { Post([](OrderPage* page) { page->m_list->Clear(); }); }
     void RowAdded(const PendingOrderRow& row) override
     {
@@ -57,11 +53,6 @@ public:
             page->m_fetchButton->setEnabled(true);
         });
     }
-    std::vector<Event> Take() { return m_queue.Take(); }
-
-private:
-    void Post(Event event) { m_queue.Post(std::move(event)); }
-    UiEventQueue<Event> m_queue;
 };
 
 OrderPage::OrderPage(AppContext& context, QWidget* parent)
@@ -77,9 +68,7 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2订单管理"));
-    QStringList captions { QStringLiteral("勾选") };
-    for (const std::string& caption : PendingOrderRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QStringList { QStringLiteral("勾选") } + QTexts(PendingOrderRow::Captions());
     m_list->SetColumns(captions, { 40, 45, 140, 100, 45, 170, 70, 150, 360, 140, 60 });
     m_list->SetCheckable(true);
 
@@ -167,11 +156,7 @@ void OrderPage::FetchPendingOrders()
 
 void OrderPage::Flush(const Relay* relay)
 {
-    if (!m_relay || relay != m_relay.get() || !m_job.IsCurrent(m_relay->generation))
-        return;
-    std::shared_ptr<Relay> current = m_relay;
-    for (Relay::Event& event : current->Take())
-        event(this);
+    Relay::ApplyIfCurrent(this, relay, m_relay, m_job);
 }
 
 } // namespace shangque

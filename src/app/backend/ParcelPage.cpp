@@ -4,8 +4,10 @@
 #include "backend/TrackingCaptchaWindow.h"
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
-#include "frame/UiEventQueue.h"
+#include "frame/PageRelay.h"
 #include "widgets/ReportList.h"
 
 #include <QApplication>
@@ -19,22 +21,13 @@
 
 namespace shangque {
 
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
 // Carries one lookup's events from its worker to the page in batches.
-class ParcelPage::Relay : public ParcelTrackerSink {
+class ParcelPage::Relay : public ParcelTrackerSink, public PageRelay<ParcelPage> {
 public:
-    using Event = std::function<void(ParcelPage*)>;
-
     explicit Relay(ParcelPage* page)
-        : m_queue(page, [page, this] { page->Flush(this); })
+        : PageRelay(page, [page, this] { page->Flush(this); })
     {
     }
-    std::uint64_t generation = 0; // UI thread: set once the job has started
 
     void NumbersCleaned(const std::string& text) override
     {
@@ -66,11 +59,6 @@ public:
     {
         Post([](ParcelPage* page) { page->m_queryButton->setEnabled(true); });
     }
-    std::vector<Event> Take() { return m_queue.Take(); }
-
-private:
-    void Post(Event event) { m_queue.Post(std::move(event)); }
-    UiEventQueue<Event> m_queue;
 };
 
 ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
@@ -97,9 +85,7 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2物流监控"));
-    QStringList captions;
-    for (const std::string& caption : TrackingRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(TrackingRow::Captions());
     m_list->SetColumns(captions, { 45, 60, 130, 90, 170, 330, 140, 240 });
     m_list->SetSortRule(SortKind::Text, true);
     m_list->AddCopyAction(QStringLiteral("复制单号"), TrackingRow::kNumberColumn);
@@ -127,9 +113,7 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
     left->addLayout(buttons);
     left->addWidget(site);
     left->addWidget(m_count);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(220);
+    QWidget* leftPanel = FixedColumn(left, 220, this);
 
     auto* note = new QLabel(QStringLiteral("提示：部分快递暂时无法识别\n1.单击表头可排序。\n2.单号会先自动去重复后再查询，提高效率。没查到的请到官网核实。"), this);
     auto* right = new QVBoxLayout;
@@ -217,11 +201,7 @@ void ParcelPage::CloseCaptchaWindow()
 
 void ParcelPage::Flush(const Relay* relay)
 {
-    if (!m_relay || relay != m_relay.get() || !m_job.IsCurrent(m_relay->generation))
-        return;
-    std::shared_ptr<Relay> current = m_relay;
-    for (Relay::Event& event : current->Take())
-        event(this);
+    Relay::ApplyIfCurrent(this, relay, m_relay, m_job);
 }
 
 } // namespace shangque

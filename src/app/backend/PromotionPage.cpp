@@ -4,6 +4,7 @@
 #include "frame/AppContext.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "ranking/KeywordRankFinder.h"
 #include "ranking/PictureLoader.h"
 #include "store/KeywordHistory.h"
@@ -31,11 +32,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr const char* kSceneNote = "开发未完成，紧急开发中...";
 constexpr const char* kLoginNeeded = "请登录拼多多";
@@ -231,39 +227,29 @@ void PromotionPage::ReadSearchPlans()
         return;
     }
     RefreshBalance();
-    m_searchPlans->clear();
-    RunJob(
-        m_plansJob,
-        [session = m_session](
-            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Search, stop); },
-        [this](PlansResult result) {
-            if (!result.ok) {
-                ShowMessage(Q(result.message));
-                return;
-            }
-            for (const PromotionPlan& plan : result.plans) {
-                auto* item = new QListWidgetItem(Q(plan.name), m_searchPlans);
-                item->setData(Qt::UserRole, Q(plan.id));
-            }
-        });
+    ReadPlansInto(m_searchPlans, PlanKind::Search, m_plansJob);
 }
 
 void PromotionPage::ReadScenePlans()
 {
     if (!LoggedIn()) // without a login the list stays empty
         return;
-    m_scenePlans->clear();
+    ReadPlansInto(m_scenePlans, PlanKind::Scene, m_scenePlansJob);
+}
+
+void PromotionPage::ReadPlansInto(QListWidget* list, PlanKind kind, Job& job)
+{
+    list->clear();
     RunJob(
-        m_scenePlansJob,
-        [session = m_session](
-            std::stop_token stop) { return PromotionPlans(*session).ReadPlans(PlanKind::Scene, stop); },
-        [this](PlansResult result) {
+        job,
+        [session = m_session, kind](std::stop_token stop) { return PromotionPlans(*session).ReadPlans(kind, stop); },
+        [this, list](PlansResult result) {
             if (!result.ok) {
                 ShowMessage(Q(result.message));
                 return;
             }
             for (const PromotionPlan& plan : result.plans) {
-                auto* item = new QListWidgetItem(Q(plan.name), m_scenePlans);
+                auto* item = new QListWidgetItem(Q(plan.name), list);
                 item->setData(Qt::UserRole, Q(plan.id));
             }
         });

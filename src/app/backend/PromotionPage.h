@@ -122,6 +122,8 @@ private:
     // Runs work(stop) on `job`; done(result) on the UI thread unless a newer run replaced it.
     template <class Work, class Done> void RunJob(Job& job, Work work, Done done);
 
+    // Empties `list` and fills it with the plans of `kind` (names, ids as item data) read on `job`.
+    void ReadPlansInto(QListWidget* list, PlanKind kind, Job& job);
     void SelectSearchPlan();
     void SelectScenePlan();
     void LoadPlanFigures();

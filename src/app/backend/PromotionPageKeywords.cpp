@@ -6,6 +6,7 @@
 #include "backend/PromotedRankCheck.h"
 #include "frame/AppContext.h"
 #include "frame/MainWindow.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "jobs/Delay.h"
 #include "ranking/KeywordRankFinder.h"
@@ -37,11 +38,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr int kPictureColumn = 1;
 constexpr const char* kSelectGoodsMessage = "请先选中推广的商品";

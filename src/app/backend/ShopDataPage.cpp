@@ -3,6 +3,7 @@
 #include "backend/ShopDailyData.h"
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "web/LoginStrip.h"
 #include "widgets/ReportList.h"
@@ -13,12 +14,6 @@
 #include <QVBoxLayout>
 
 namespace shangque {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 ShopDataPage::ShopDataPage(AppContext& context, QWidget* parent)
     : QWidget(parent),
@@ -33,9 +28,7 @@ ShopDataPage::ShopDataPage(AppContext& context, QWidget* parent)
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2店铺数据"));
-    QStringList captions;
-    for (const std::string& caption : GoodsTrafficRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(GoodsTrafficRow::Captions());
     m_list->SetColumns(captions, { 45, 110, 320, 150, 110, 70, 80, 90, 100 });
     m_list->SetSortRule(SortKind::Number, false);
     m_list->SetSortRule(SortKind::Text, true, true, 2);

@@ -2,6 +2,8 @@
 
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/CompetitorMonitor.h"
@@ -35,11 +37,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const QColor kMarkedColor(255, 0, 0);
 const QColor kRecordColor(0, 0, 255);
@@ -137,9 +134,7 @@ void CompetitorPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2对手监控2宝贝");
-    QStringList captions;
-    for (const std::string& caption : CompetitorRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(CompetitorRow::Captions());
     m_grid->SetColumns(captions, { 30, 60, 70, 60, 60, 80, 60, 50, 60, 60, 78 });
     m_grid->SetRowHeight(60);
     m_grid->horizontalHeader()->setFixedHeight(30);
@@ -172,12 +167,7 @@ void CompetitorPage::BuildControls()
         hint->setWordWrap(true);
         left->addWidget(hint);
     }
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(230);
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_grid, 1);
+    PlaceBesideResults(this, left, 230, m_grid);
 
     m_refreshTimer = new QTimer(this);
     m_clockTimer = new QTimer(this);

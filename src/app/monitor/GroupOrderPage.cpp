@@ -4,6 +4,8 @@
 #include "frame/BackgroundTask.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/GroupOrderWatcher.h"
@@ -37,11 +39,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr int kPictureSize = 180;
 
@@ -173,9 +170,7 @@ void GroupOrderPage::BuildControls()
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2开团提醒2开团"));
-    QStringList captions;
-    for (const std::string& caption : GroupOrderWatcher::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(GroupOrderWatcher::Captions());
     m_list->SetColumns(captions, { 48, 72, 85, 120, 150, 100, 72 });
     m_list->AddCopyAction(QStringLiteral("复制订单编号"), 4);
     m_list->AddCopyAction(QStringLiteral("复制id"), 1);
@@ -215,13 +210,7 @@ void GroupOrderPage::BuildControls()
     left->addWidget(note);
     left->addWidget(m_status);
     left->addStretch(1);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(250);
-
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_list, 1);
+    PlaceBesideResults(this, left, 250, m_list);
 
     connect(m_pasteButton, &QPushButton::clicked, this,
         [this] { m_shopBox->setEditText(QApplication::clipboard()->text()); });

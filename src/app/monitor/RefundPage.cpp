@@ -2,6 +2,8 @@
 
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
@@ -26,11 +28,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr const char* kHint
     = "提醒新的退款，及时拦截发货，避免浪费邮费和麻烦。注意已退货待处理不在此提醒。默认2分钟获取一次。";
@@ -112,9 +109,7 @@ void RefundPage::BuildControls()
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2新退款提醒2售后"));
-    QStringList captions;
-    for (const std::string& caption : AfterSalesWatcher::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(AfterSalesWatcher::Captions());
     m_list->SetColumns(captions, { 42, 135, 60, 95, 62, 170, 62 });
     m_list->AddCopyAction(QStringLiteral("复制订单号"), 5);
     connect(m_list->AddAction(QStringLiteral("打开链接")), &QAction::triggered, this, [this] {
@@ -137,13 +132,7 @@ void RefundPage::BuildControls()
     left->addWidget(readMe);
     left->addWidget(m_status);
     left->addStretch(1);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(260);
-
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(leftPanel);
-    page->addWidget(m_list, 1);
+    PlaceBesideResults(this, left, 260, m_list);
 
     connect(m_startButton, &QPushButton::clicked, this, &RefundPage::StartWatching);
     connect(m_stopButton, &QPushButton::clicked, this, &RefundPage::StopWatching);

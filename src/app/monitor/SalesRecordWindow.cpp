@@ -5,6 +5,7 @@
 #include "extract/ChartOptions.h"
 #include "frame/ChartViewer.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "monitor/CompetitorMonitor.h"
 #include "widgets/ReportList.h"
@@ -22,14 +23,6 @@
 namespace shangque {
 
 namespace {
-
-QStringList Captions(const std::vector<std::string>& captions)
-{
-    QStringList list;
-    for (const std::string& caption : captions)
-        list << QString::fromStdString(caption);
-    return list;
-}
 
 std::vector<std::vector<QString>> Rows(const std::vector<std::vector<std::string>>& rows)
 {
@@ -85,9 +78,9 @@ SalesRecordWindow::SalesRecordWindow(const QString& goodsId, const SalesRecordLo
     connect(browserButton, &QPushButton::clicked, this, &SalesRecordWindow::OpenInBrowser);
 
     m_detail->setObjectName(QStringLiteral("超级列表框2监控记录2明细表"));
-    m_detail->SetColumns(Captions(SalesDetailCaptions()), { 50, 150, 110, 70, 80, 80 });
+    m_detail->SetColumns(QTexts(SalesDetailCaptions()), { 50, 150, 110, 70, 80, 80 });
     m_daily->setObjectName(QStringLiteral("超级列表框2监控记录2日统计"));
-    m_daily->SetColumns(Captions(SalesDailyCaptions()), { 50, 100, 110, 80, 80, 90, 90, 80 });
+    m_daily->SetColumns(QTexts(SalesDailyCaptions()), { 50, 100, 110, 80, 80, 90, 90, 80 });
 
     m_tabs->addTab(m_chartPage, QStringLiteral("折线图"));
     m_tabs->addTab(ListPage(m_detail, this), QStringLiteral("明细表"));

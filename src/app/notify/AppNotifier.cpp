@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/MainWindow.h"
+#include "frame/QtText.h"
 #include "frame/TrayIcon.h"
 #include "store/SettingsFile.h"
 #include "web/PasswordKeychain.h"
@@ -16,11 +17,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 SettingsFile OpenSettings(const AppContext& context)
 {

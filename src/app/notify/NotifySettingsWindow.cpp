@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/MainWindow.h"
+#include "frame/QtText.h"
 #include "notify/AppNotifier.h"
 #include "notify/NotifySettings.h"
 #include "store/SettingsFile.h"
@@ -21,11 +22,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string S(const QLineEdit* box)
 {

@@ -3,21 +3,19 @@
 #include "frame/AppContext.h"
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
-#include "frame/ShellOpen.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/UiEventQueue.h"
 #include "ranking/ActivityAlertSound.h"
 #include "ranking/ActivityRankFinder.h"
 #include "ranking/CategoryComboBox.h"
 #include "ranking/CategoryRankFinder.h"
-#include "ranking/GoodsSummary.h"
+#include "ranking/GoodsGridActions.h"
 #include "ranking/PictureLoader.h"
 #include "ranking/TimedQuery.h"
-#include "web/Hosts.h"
 #include "widgets/ImageGrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,15 +30,6 @@
 #include <vector>
 
 namespace shangque {
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 // Collects the events of one lookup on its worker; the page applies them in batches on the UI thread.
 class ActivityRankPage::Relay : public ActivityRankSink {
@@ -111,9 +100,7 @@ void ActivityRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2活动排名2排名");
-    QStringList captions;
-    for (const std::string& caption : ActivityRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(ActivityRankRow::Captions());
     m_grid->SetColumns(captions, { 45, 64, 110, 300, 65, 65, 90, 70 });
     m_grid->SetRowHeight(64);
     m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view
@@ -133,25 +120,14 @@ void ActivityRankPage::BuildControls()
     buttons->addWidget(m_queryButton);
     buttons->addWidget(m_stopButton);
     left->addLayout(buttons);
-    auto* timed = new QGroupBox(QStringLiteral("定时"), this);
-    auto* timedRow = new QHBoxLayout(timed);
-    timedRow->addWidget(m_timedBox);
-    timedRow->addWidget(m_interval);
-    timedRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
-    timedRow->addStretch();
-    left->addWidget(timed);
+    left->addWidget(TimedQuery::NewGroup(m_timedBox, m_interval, this));
     for (const char* text : { ActivityRankFinder::kSoundHint, ActivityRankFinder::kDepthHint }) {
         auto* hint = new QLabel(QString::fromUtf8(text), this);
         hint->setWordWrap(true);
         left->addWidget(hint);
     }
 
-    auto* page = new QHBoxLayout(this);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(280);
-    page->addWidget(leftPanel);
-    page->addWidget(m_grid, 1);
+    PlaceBesideResults(this, left, 280, m_grid);
 
     m_timedQuery = new TimedQuery(
         m_timedBox, m_interval,
@@ -271,28 +247,14 @@ void ActivityRankPage::Flush(std::uint64_t generation)
 
 // ---- the grid and its menu -----------------------------------------------------------------------------
 
-QString ActivityRankPage::CurrentGoodsId()
-{
-    const int row = m_grid->CurrentRow();
-    if (row < 0) {
-        ShowMessage(QStringLiteral("请先单击选择"));
-        return {};
-    }
-    return m_grid->TextAt(row, 2);
-}
-
 void ActivityRankPage::CopyGoodsId()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty())
-        QApplication::clipboard()->setText(id);
+    CopyCurrentGoodsId(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void ActivityRankPage::OpenGoodsPage()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty() && IsGoodsId(id.toStdString()))
-        OpenInShell(Q(Hosts::Get("mobile_web") + "/goods.html?goods_id=") + id);
+    OpenCurrentGoodsPage(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void ActivityRankPage::CopyToExcel()

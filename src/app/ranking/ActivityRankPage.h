@@ -72,7 +72,6 @@ private:
     void LoadSubChannels();
     void Flush(std::uint64_t generation);
     void ShowMessage(const QString& text);
-    QString CurrentGoodsId();
 
     AppContext& m_context;
     CategoryComboBox* m_channel = nullptr;

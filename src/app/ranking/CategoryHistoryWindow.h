@@ -8,27 +8,18 @@
 //   window->SetGoodsBoxHandler([page](const QString& text) { page->SetGoodsIdText(text); });
 //
 // The history store is shared with the lookup workers and outlives the window.
-#include "ranking/KeywordHistoryWindow.h"
+#include "ranking/GoodsHistoryWindow.h"
 #include "store/CategoryHistory.h"
 
-#include <QWidget>
 #include <functional>
-
-class QLabel;
-class QListWidget;
-class QPushButton;
 
 namespace shangque {
 
-class ReportList;
-
-class CategoryHistoryWindow : public QWidget {
+class CategoryHistoryWindow : public GoodsHistoryWindow {
     Q_OBJECT
 public:
     // The new text of the category rank tab's goods-id box.
     using GoodsBoxHandler = std::function<void(const QString& text)>;
-    using PictureLoader = KeywordHistoryWindow::PictureLoader;
-    using MessageSink = KeywordHistoryWindow::MessageSink;
 
     // Lists the goods ids at once; `sink` (default: message boxes) gets the messages from then on.
     CategoryHistoryWindow(CategoryHistory& history, QWidget* parent = nullptr, MessageSink sink = {});
@@ -37,34 +28,21 @@ public:
     static CategoryHistoryWindow* Open(CategoryHistory& history, QWidget* parent = nullptr);
 
     void SetGoodsBoxHandler(GoodsBoxHandler handler) { m_goodsBox = std::move(handler); }
-    void SetPictureLoader(PictureLoader loader) { m_pictureLoader = std::move(loader); }
-    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
 
-    // Reads the goods ids again (what opening the window does).
-    void Reload();
-    void SelectGoods(const QString& goodsId);
     void QuerySelected();
     void QueryAll();
-    void DeleteSelected();
     void ShowTrend();
 
-    QListWidget* goodsList() const { return m_goodsList; }
-    ReportList* recordList() const { return m_recordList; }
-    QLabel* picture() const { return m_picture; }
+    ReportList* recordList() const { return rows(); }
 
 private:
-    void ShowMessage(const std::vector<std::string>& messages);
-    void ShowMessage(const QString& text);
-    QString SelectedGoods() const;
+    bool OpenHistory() override;
+    std::vector<std::string> GoodsIds() override { return m_history.GoodsIds(); }
+    std::vector<std::vector<QString>> RecordRows(const std::string& goodsId) override;
+    HistoryResult DeleteGoods(const std::string& goodsId) override { return m_history.DeleteGoods(goodsId); }
 
     CategoryHistory& m_history;
-    QListWidget* m_goodsList;
-    QString m_shownGoods; // the goods id whose rows are listed; the one every action uses
-    ReportList* m_recordList;
-    QLabel* m_picture;
     GoodsBoxHandler m_goodsBox;
-    PictureLoader m_pictureLoader;
-    MessageSink m_messageSink;
 };
 
 } // namespace shangque

@@ -3,25 +3,23 @@
 #include "frame/AppContext.h"
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
-#include "frame/ShellOpen.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/UiEventQueue.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
 #include "ranking/CategoryComboBox.h"
 #include "ranking/CategoryHistoryWindow.h"
 #include "ranking/CategoryRankFinder.h"
-#include "ranking/GoodsSummary.h"
+#include "ranking/GoodsGridActions.h"
 #include "ranking/MobileClientHeader.h"
 #include "ranking/PictureLoader.h"
 #include "ranking/TimedQuery.h"
 #include "store/CategoryHistory.h"
 #include "store/SettingsFile.h"
-#include "web/Hosts.h"
 #include "widgets/ImageGrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -40,11 +38,6 @@
 namespace shangque {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const QColor kPaidRankColor(255, 0, 0);
 const QColor kPaidSlotColor(0, 0, 255);
@@ -175,9 +168,7 @@ void CategoryRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_grid = named(new ImageGrid(this), "高级表格2类目排名2排名");
-    QStringList captions;
-    for (const std::string& caption : CategoryRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(CategoryRankRow::Captions());
     m_grid->SetColumns(captions, { 40, 64, 95, 300, 58, 58, 56, 64, 64, 64, 64 });
     m_grid->SetRowHeight(64);
     m_grid->SetStretchColumn(3); // the title: the rank columns after it stay in view
@@ -200,23 +191,12 @@ void CategoryRankPage::BuildControls()
     buttons->addWidget(m_stopButton);
     buttons->addWidget(history);
     left->addLayout(buttons);
-    auto* timed = new QGroupBox(QStringLiteral("定时"), this);
-    auto* timedRow = new QHBoxLayout(timed);
-    timedRow->addWidget(m_timedBox);
-    timedRow->addWidget(m_interval);
-    timedRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
-    timedRow->addStretch();
-    left->addWidget(timed);
+    left->addWidget(TimedQuery::NewGroup(m_timedBox, m_interval, this));
     auto* hint = new QLabel(Q(CategoryRankFinder::kHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
     hint->setWordWrap(true);
     left->addWidget(hint);
 
-    auto* page = new QHBoxLayout(this);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(280);
-    page->addWidget(leftPanel);
-    page->addWidget(m_grid, 1);
+    PlaceBesideResults(this, left, 280, m_grid);
 
     m_timedQuery = new TimedQuery(
         m_timedBox, m_interval,
@@ -386,28 +366,14 @@ void CategoryRankPage::Flush(std::uint64_t generation)
 
 // ---- the grid and its menu -----------------------------------------------------------------------------
 
-QString CategoryRankPage::CurrentGoodsId()
-{
-    const int row = m_grid->CurrentRow();
-    if (row < 0) {
-        ShowMessage(QStringLiteral("请先单击选择"));
-        return {};
-    }
-    return m_grid->TextAt(row, 2);
-}
-
 void CategoryRankPage::CopyGoodsId()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty())
-        QApplication::clipboard()->setText(id);
+    CopyCurrentGoodsId(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void CategoryRankPage::OpenGoodsPage()
 {
-    const QString id = CurrentGoodsId();
-    if (!id.isEmpty() && IsGoodsId(id.toStdString()))
-        OpenInShell(Q(Hosts::Get("mobile_web") + "/goods.html?goods_id=") + id);
+    OpenCurrentGoodsPage(*m_grid, [this](const QString& text) { ShowMessage(text); });
 }
 
 void CategoryRankPage::ClearGrid()

@@ -82,7 +82,6 @@ private:
     void Launch(bool silent);
     void Flush(std::uint64_t generation);
     void ShowMessage(const QString& text, const QString& caption = {});
-    QString CurrentGoodsId();
 
     AppContext& m_context;
     CategoryComboBox* m_levels[3] = {};

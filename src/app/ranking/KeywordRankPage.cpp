@@ -6,6 +6,8 @@
 #include "frame/ChartViewer.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
+#include "frame/PageLayout.h"
+#include "frame/QtText.h"
 #include "frame/ShellOpen.h"
 #include "notify/AppNotifier.h"
 #include "notify/RankAlerts.h"
@@ -38,8 +40,6 @@ namespace {
 constexpr int kColumnKeyword = 1;
 constexpr int kColumnGoodsId = 2;
 constexpr int kColumnRank = 6;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -142,9 +142,7 @@ void KeywordRankPage::BuildControls()
     m_interval->setMaximumWidth(50);
 
     m_list = named(new ReportList(this), "超级列表框2关键词排名");
-    QStringList captions;
-    for (const std::string& caption : KeywordRankRow::Captions())
-        captions << Q(caption);
+    const QStringList captions = QTexts(KeywordRankRow::Captions());
     m_list->SetColumns(captions, {50, 110, 110, 320, 70, 70, 90, 60, 100});
     m_list->SetStretchColumn(3); // the title: the rank columns after it stay in view
     m_list->SetSortRule(SortKind::Number, true);
@@ -169,12 +167,7 @@ void KeywordRankPage::BuildControls()
     auto* note = new QLabel(QStringLiteral("每页500个左右(含广告位置),要查前1000名请填2页。"), this);
     note->setWordWrap(true);
 
-    auto* timedGroup = new QGroupBox(QStringLiteral("定时"), this);
-    auto* timedLayout = new QHBoxLayout(timedGroup);
-    timedLayout->addWidget(m_timedBox);
-    timedLayout->addWidget(m_interval);
-    timedLayout->addWidget(new QLabel(QStringLiteral("分钟"), this));
-    timedLayout->addStretch();
+    QGroupBox* timedGroup = TimedQuery::NewGroup(m_timedBox, m_interval, this);
 
     auto* left = new QVBoxLayout;
     left->addWidget(keywordGroup, 1);
@@ -185,9 +178,7 @@ void KeywordRankPage::BuildControls()
     left->addWidget(note);
     left->addWidget(m_lookupButton);
     left->addWidget(timedGroup);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(230);
+    QWidget* leftPanel = FixedColumn(left, 230, this);
 
     auto* body = new QHBoxLayout;
     body->addWidget(leftPanel);

@@ -2,6 +2,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
+#include "frame/QtText.h"
 #include "ranking/SuggestionMiner.h"
 #include "widgets/ImageGrid.h"
 
@@ -119,9 +120,7 @@ void SuggestionPage::BuildControls()
 
     m_table = new ImageGrid(this);
     m_table->setObjectName(QStringLiteral("高级表格2搜索下拉框选词2长尾词"));
-    QStringList captions;
-    for (const std::string& caption : SuggestionMiner::Captions())
-        captions << QString::fromStdString(caption);
+    const QStringList captions = QTexts(SuggestionMiner::Captions());
     m_table->SetColumns(captions, { 60, 260, 90, 80, 80, 80 });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
 

@@ -3,7 +3,10 @@
 #include "frame/NoticeBox.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -30,6 +33,17 @@ int TimedQuery::MinutesOf(const QString& text)
     while (digits < trimmed.size() && digits < 9 && trimmed.at(digits).isDigit() && trimmed.at(digits).unicode() < 128)
         ++digits;
     return digits == 0 ? 0 : trimmed.left(digits).toInt();
+}
+
+QGroupBox* TimedQuery::NewGroup(QCheckBox* box, QLineEdit* intervalBox, QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("定时"), parent);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(box);
+    row->addWidget(intervalBox);
+    row->addWidget(new QLabel(QStringLiteral("分钟"), group));
+    row->addStretch();
+    return group;
 }
 
 void TimedQuery::OnClicked(bool checked)

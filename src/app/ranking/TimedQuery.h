@@ -17,8 +17,10 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QTimer;
+class QWidget;
 
 namespace shangque {
 
@@ -44,6 +46,8 @@ public:
     bool IsWaiting() const;
     // The interval box's value as a whole number of minutes (its leading digits; 0 when there are none).
     static int MinutesOf(const QString& text);
+    // The group "定时" of a rank page: the tick box, the interval box and "分钟" in one row.
+    static QGroupBox* NewGroup(QCheckBox* box, QLineEdit* intervalBox, QWidget* parent);
 
 private:
     void OnClicked(bool checked);
