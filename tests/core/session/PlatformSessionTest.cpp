@@ -1,5 +1,6 @@
 // The merchant login against the simulator: both login ways, their failures, and the heartbeat.
 #include "PlatformSim.h"
+#include "SimFaults.h"
 #include "SimMerchant.h"
 #include "web/BrowserCookieStore.h"
 #include "web/Hosts.h"
@@ -15,6 +16,8 @@
 
 namespace shangque {
 namespace {
+
+using test::Fault;
 
 // Every event of the session, as "kind:value", in order.
 class RecordingListener : public SessionListener {
@@ -41,13 +44,6 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_events;
 };
-
-SimFault Fault(SimFaultKind kind)
-{
-    SimFault fault;
-    fault.kind = kind;
-    return fault;
-}
 
 // /userinfo answers this body instead of its own.
 SimFault Answer(const char* body)
