@@ -21,7 +21,7 @@ class LoginCookieBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::StartWebViewSim(m_sim));
+        ASSERT_TRUE(test::StartOwnSim(m_sim));
         BrowserCookieStore::Instance().Clear();
         m_profile = std::make_unique<QWebEngineProfile>();
         m_bridge = std::make_unique<WebCookieBridge>(m_profile->cookieStore(), BrowserCookieStore::Instance());

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(StartWebViewSim(m_sim));
+        ASSERT_TRUE(StartOwnSim(m_sim));
         ASSERT_TRUE(Hosts::Override("merchant", m_sim.BaseUrl()));
         BrowserCookieStore::Instance().Clear();
         m_login = &LoginLabels::Of(m_context);

@@ -7,7 +7,8 @@
 //     TEST_F(GroupOrderTest, Finds) { sim().SetFault("/api", Fault(SimFaultKind::Http500)); ... }
 //
 // Fixtures that already have a base of their own (the widget tests) call PointHostsAtSim() and
-// ReleaseSimHosts() from their SetUp and TearDown instead.
+// ReleaseSimHosts() from their SetUp and TearDown instead; a test that needs a simulator of its own
+// starts it with StartOwnSim().
 //
 // Header-only, so that only test programs that link the simulator (shangque_sim) include it.
 #include "PlatformSim.h"
@@ -32,6 +33,14 @@ inline PlatformSim& SharedSim()
         return started;
     }();
     return *sim;
+}
+
+// Starts a simulator that one test owns, for tests that want a fresh one each time. Its stop waits
+// for kept-alive connections, so they close after a second of silence.
+inline bool StartOwnSim(PlatformSim& sim)
+{
+    sim.server().set_keep_alive_timeout(1);
+    return sim.Start();
 }
 
 // Points these host keys (and only these) at the shared simulator, with no faults, no recorded
