@@ -143,16 +143,16 @@ TEST_F(ActivityRankPageTest, TimedQueryAndStop)
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->timedQuery()->SetMillisecondsPerMinute(60000); // no second cycle during the test
     page->intervalBox()->setText("2");
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     page->timedBox()->click();
-    ASSERT_TRUE(WaitUntil([&] { return Idle() && s_sim->RequestsTo("/v2/subject/5002/goods").size() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && sim().RequestsTo("/v2/subject/5002/goods").size() == 5; }));
     ASSERT_EQ(page->grid()->RowCount(), 1);
     WaitUntil([] { return false; }, 300); // a closing message would have arrived by now
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     page->timedBox()->click();
 
     // stopping keeps the rows and adds none
-    s_sim->SetFault("/v2/subject/5002/goods", { SimFaultKind::Slow, 60 });
+    sim().SetFault("/v2/subject/5002/goods", Fault(SimFaultKind::Slow, 60));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return page->grid()->RowCount() == 2; }));
     page->stopButton()->click();

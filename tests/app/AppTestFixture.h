@@ -1,19 +1,38 @@
 #pragma once
 // Fixture of the widget tests: a fresh data folder for every test, hosts back to their defaults, and a
-// helper that creates a MainWindow over that folder (no announcement fetch unless a test asks).
+// helper that creates a MainWindow over that folder (no announcement fetch unless a test asks); and the
+// wait that keeps the event loop running until a condition holds.
 #include "TempDir.h"
 #include "frame/AppContext.h"
 #include "frame/MainWindow.h"
 #include "store/DataFolder.h"
 #include "web/Hosts.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace shangque::test {
+
+// Runs the event loop until the condition holds; false when it still does not after `limitMs`.
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 class AppTest : public ::testing::Test {
 protected:

@@ -106,9 +106,9 @@ TEST_F(CategoryRankPageTest, OpeningABoxLoadsItsList)
     EXPECT_EQ(page->levelBox(3)->itemText(0), "短袖");
 
     // a failed level-1 list leaves the boxes as they are
-    s_sim->SetFault("/operations", { SimFaultKind::Http500 });
+    sim().SetFault("/operations", Fault(SimFaultKind::Http500));
     page->levelBox(1)->showPopup();
-    ASSERT_TRUE(WaitUntil([&] { return !s_sim->RequestsTo("/operations").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !sim().RequestsTo("/operations").empty(); }));
     QApplication::processEvents();
     WaitUntil([] { return false; }, 200);
     EXPECT_EQ(page->levelBox(1)->count(), 3);
@@ -141,7 +141,7 @@ TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
     SaveScreenshot(page.get(), "category-rank");
 
     // a second lookup appends below; a failed picture leaves its cell empty
-    s_sim->SetFault("/img/pic/770002", { SimFaultKind::Http500 });
+    sim().SetFault("/img/pic/770002", Fault(SimFaultKind::Http500));
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return Idle() && messages.size() == 2; }));
@@ -155,11 +155,11 @@ TEST_F(CategoryRankPageTest, ShowsRanksColoursAndPictures)
 TEST_F(CategoryRankPageTest, AFailedCheckIsShownAsFailedAndStoresNothing)
 {
     Choose({ Items { { "女装", 1 } }, Items {}, Items {} });
-    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Http500 });
+    sim().SetFault("/operation/1/groups", Fault(SimFaultKind::Http500));
     page->goodsIdBox()->setPlainText(QStringLiteral(" 770001\t\n"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return Idle() && !messages.isEmpty(); }));
-    s_sim->ClearFaults();
+    sim().ClearFaults();
     ASSERT_EQ(page->grid()->RowCount(), 1);
     EXPECT_EQ(Cell(0, 2), "770001");
     EXPECT_EQ(Cell(0, 7), QString::fromUtf8(CategoryRankFinder::kFailedText));
@@ -170,12 +170,12 @@ TEST_F(CategoryRankPageTest, AFailedCheckIsShownAsFailedAndStoresNothing)
     EXPECT_TRUE(page->history().Records("770001").empty());
 
     messages.clear();
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     page->goodsIdBox()->setPlainText(QStringLiteral("770001\n77ab01"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return Idle() && !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList({ QString::fromUtf8(CategoryRankFinder::kBadGoodsIdMessage) + "|" }));
-    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+    EXPECT_TRUE(sim().RequestsTo("/operation/1/groups").empty());
 }
 
 TEST_F(CategoryRankPageTest, EmptyBoxAndListingAll)
@@ -211,7 +211,7 @@ TEST_F(CategoryRankPageTest, TimedQueryRefusesShortIntervalsAndRunsSilently)
 
     // each cycle empties the grid; a cycle that finds the previous lookup running replaces it
     messages.clear();
-    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Slow, 60 });
+    sim().SetFault("/operation/1/groups", Fault(SimFaultKind::Slow, 60));
     Choose({ Items { { "女装", 1 } }, Items {}, Items {} });
     page->goodsIdBox()->setPlainText(QStringLiteral("770001"));
     page->grid()->AppendRows({ { "old" } });
@@ -220,7 +220,7 @@ TEST_F(CategoryRankPageTest, TimedQueryRefusesShortIntervalsAndRunsSilently)
     page->timedBox()->click();
     ASSERT_TRUE(page->timedBox()->isChecked());
     EXPECT_EQ(page->grid()->RowCount(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return s_sim->RequestsTo("/operation/1/groups").size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return sim().RequestsTo("/operation/1/groups").size() >= 3; }));
     page->timedBox()->click(); // ends the repeat after the current wait
     ASSERT_TRUE(WaitUntil([&] { return !page->timedQuery()->IsWaiting() && Idle(); }));
     ASSERT_EQ(page->grid()->RowCount(), 1);
@@ -230,12 +230,12 @@ TEST_F(CategoryRankPageTest, TimedQueryRefusesShortIntervalsAndRunsSilently)
 
 TEST_F(CategoryRankPageTest, StopKeepsRowsAndAddsNone)
 {
-    s_sim->SetFault("/operation/101/groups", { SimFaultKind::Slow, 80 });
+    sim().SetFault("/operation/101/groups", Fault(SimFaultKind::Slow, 80));
     Choose({ Items { { "女装", 1 } }, Items { { "连衣裙", 101 } }, Items {} });
     page->goodsIdBox()->setPlainText(QStringLiteral("770002"));
     page->queryButton()->click();
     ASSERT_TRUE(WaitUntil(
-        [&] { return page->grid()->RowCount() == 1 && !s_sim->RequestsTo("/operation/101/groups").empty(); }));
+        [&] { return page->grid()->RowCount() == 1 && !sim().RequestsTo("/operation/101/groups").empty(); }));
     page->stopButton()->click();
     EXPECT_TRUE(page->queryButton()->isEnabled());
     WaitUntil([] { return false; }, 300);
@@ -260,7 +260,7 @@ TEST_F(CategoryRankPageTest, GridMenu)
     page->CopyGoodsId();
     EXPECT_EQ(QApplication::clipboard()->text(), "770001");
     page->OpenGoodsPage();
-    EXPECT_EQ(opened, QString::fromStdString(s_sim->BaseUrl() + "/goods.html?goods_id=770001"));
+    EXPECT_EQ(opened, QString::fromStdString(sim().BaseUrl() + "/goods.html?goods_id=770001"));
     page->CopyToExcel();
     EXPECT_EQ(messages.last(), "复制完成，请粘贴到Excel表格中，主图暂时无法复制！|友情提醒");
     EXPECT_EQ(QApplication::clipboard()->text(), "标题");

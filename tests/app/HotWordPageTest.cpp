@@ -68,7 +68,7 @@ TEST_F(HotWordPageTest, FillsTheBoxesQueriesAndSortsByNumber)
     EXPECT_EQ(list->Cell(2, 3), QStringLiteral("300"));
     SaveScreenshot(&page, QStringLiteral("hot_words_tab"));
 
-    sim().SetFault("/saturn/hot/word/searchBy/category", { SimFaultKind::Http500 });
+    sim().SetFault("/saturn/hot/word/searchBy/category", Fault(SimFaultKind::Http500));
     messages.clear();
     page.StartQuery();
     ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));

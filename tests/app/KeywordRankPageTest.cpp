@@ -1,9 +1,6 @@
 // The tab "关键词排名": its controls, a lookup and a stop through the button, the timed repeat, the list's
 // menu and the title word splitter, against the simulator.
-#include "AppTestFixture.h"
-
-#include "PlatformSim.h"
-#include "SimMerchant.h"
+#include "AppSimTestFixture.h"
 #include "SimRobots.h"
 #include "frame/LoginLabels.h"
 #include "frame/ShellOpen.h"
@@ -20,7 +17,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -28,53 +24,26 @@
 #include <QTabWidget>
 #include <QThread>
 
-#include <functional>
-
 namespace shangque::test {
 namespace {
 
-// Runs the event loop until the condition holds; false when it still does not after `limitMs`.
-bool WaitFor(const std::function<bool()>& condition, int limitMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class KeywordRankPageTest : public AppTest {
+class KeywordRankPageTest : public AppSimTest {
 protected:
-    static void SetUpTestSuite()
+    std::vector<std::string> SimHostKeys() const override
     {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
+        return {"search_api", "public_api", "mobile_web", "merchant"};
     }
     void SetUp() override
     {
-        AppTest::SetUp();
-        for (const char* key : {"search_api", "public_api", "mobile_web", "merchant"})
-            Hosts::Override(key, s_sim->BaseUrl());
-        s_sim->ClearFaults();
-        s_sim->ClearRequests();
+        AppSimTest::SetUp();
         page = std::make_unique<KeywordRankPage>(m_context);
         page->SetMessageSink([this](const QString& text) { messages << text; });
     }
     void TearDown() override
     {
         page.reset();
-        s_sim->ClearFaults();
         SetShellOpener({});
-        AppTest::TearDown();
+        AppSimTest::TearDown();
     }
 
     void Fill(const QString& goodsId, const QString& keywords)
@@ -97,12 +66,9 @@ protected:
         return nullptr;
     }
 
-    static PlatformSim* s_sim;
     std::unique_ptr<KeywordRankPage> page;
     QStringList messages;
 };
-
-PlatformSim* KeywordRankPageTest::s_sim = nullptr;
 
 TEST_F(KeywordRankPageTest, HasTheControlsOfTheTab)
 {
@@ -151,8 +117,8 @@ TEST_F(KeywordRankPageTest, LooksUpListsRowsAndRemembersTheGoodsId)
     Fill("\r\n880001\r\n", "女鞋\n\n雪地靴");
     page->pagesBox()->setText("1");
     page->lookupButton()->click();
-    EXPECT_TRUE(WaitFor([&] { return page->lookupButton()->text() == "查询中"; }));
-    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    EXPECT_TRUE(WaitUntil([&] { return page->lookupButton()->text() == "查询中"; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); }));
     EXPECT_EQ(page->lookupButton()->text(), "查排名");
     EXPECT_EQ(Column(0), QStringList({"1", "2", "3"}));
     EXPECT_EQ(Column(6), QStringList({"5", "13", "120"}));
@@ -165,12 +131,12 @@ TEST_F(KeywordRankPageTest, LooksUpListsRowsAndRemembersTheGoodsId)
     // a second lookup appends with the numbers going on, unless the list is to be emptied first
     page->keywordsBox()->setPlainText("无货词");
     page->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return messages.count("完成") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.count("完成") == 2; }));
     EXPECT_EQ(Column(0).last(), "4");
     EXPECT_EQ(Column(6).last(), "未找到排名");
     page->clearBeforeBox()->setChecked(true);
     page->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return messages.count("完成") == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.count("完成") == 3; }));
     EXPECT_EQ(Column(0), QStringList({"1"}));
     EXPECT_EQ(Column(7), QStringList({"-"})); // not found again
     EXPECT_EQ(page->goodsIdBox()->count(), 1);
@@ -184,7 +150,7 @@ TEST_F(KeywordRankPageTest, LooksUpListsRowsAndRemembersTheGoodsId)
     MenuItem("打开链接")->trigger();
     EXPECT_EQ(opened, ""); // the "未找到排名" row has no goods id
     MenuItem("打开搜索")->trigger();
-    EXPECT_TRUE(opened.startsWith(QString::fromStdString(s_sim->BaseUrl()) + "/search_result.html?search_key=%E6%97%A0%E8%B4%A7%E8%AF%8D&"))
+    EXPECT_TRUE(opened.startsWith(QString::fromStdString(sim().BaseUrl()) + "/search_result.html?search_key=%E6%97%A0%E8%B4%A7%E8%AF%8D&"))
         << opened.toStdString();
     MenuItem("复制排名")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "未找到排名");
@@ -211,22 +177,22 @@ TEST_F(KeywordRankPageTest, RefusalsShowTheirMessages)
         Fill(c.goodsId, c.keywords);
         page->pagesBox()->setText(c.pages);
         page->lookupButton()->click();
-        EXPECT_TRUE(WaitFor([&] { return !messages.isEmpty(); })) << c.message;
+        EXPECT_TRUE(WaitUntil([&] { return !messages.isEmpty(); })) << c.message;
         EXPECT_EQ(messages, QStringList{c.message});
-        EXPECT_TRUE(WaitFor([&] { return !page->finder().IsLookupRunning(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !page->finder().IsLookupRunning(); }));
         EXPECT_EQ(page->lookupButton()->text(), "查排名");
     }
     EXPECT_EQ(page->list()->RowCount(), 0);
-    EXPECT_TRUE(s_sim->RequestsTo("/search").empty());
+    EXPECT_TRUE(sim().RequestsTo("/search").empty());
 }
 
 TEST_F(KeywordRankPageTest, AClickWhileLookingUpStopsAndNoRowFollows)
 {
-    s_sim->SetFault("/search", {SimFaultKind::Slow, 60000});
+    sim().SetFault("/search", Fault(SimFaultKind::Slow, 60000));
     Fill("880001", "女鞋\n连衣裙");
     page->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return !s_sim->RequestsTo("/search").empty(); }));
-    ASSERT_TRUE(WaitFor([&] { return page->lookupButton()->text() == "查询中"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !sim().RequestsTo("/search").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return page->lookupButton()->text() == "查询中"; }));
     page->lookupButton()->click();
     EXPECT_EQ(page->lookupButton()->text(), "查排名");
     EXPECT_FALSE(page->finder().IsLookupRunning());
@@ -236,9 +202,9 @@ TEST_F(KeywordRankPageTest, AClickWhileLookingUpStopsAndNoRowFollows)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(m_context.keywordFinderGate->keywordLookupBusy.IsBusy());
 
-    s_sim->ClearFaults();
+    sim().ClearFaults();
     page->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); }));
     EXPECT_EQ(Column(6), QStringList({"5", "7"}));
 }
 
@@ -256,21 +222,21 @@ TEST_F(KeywordRankPageTest, TimedQueryChecksItsIntervalAndACycleStopsARunningLoo
 
     // three "minutes" of 100 ms: the first cycle starts, the second finds it running and stops it, the
     // third starts afresh
-    s_sim->SetFault("/search", {SimFaultKind::Slow, 60000});
+    sim().SetFault("/search", Fault(SimFaultKind::Slow, 60000));
     page->timedQuery()->SetMillisecondsPerMinute(100);
     page->intervalBox()->setText("3");
     Fill("880001", "女鞋");
     page->timedBox()->click();
     EXPECT_TRUE(page->finder().IsLookupRunning());
-    ASSERT_TRUE(WaitFor([&] { return !page->finder().IsLookupRunning(); }));
-    ASSERT_TRUE(WaitFor([&] { return page->finder().IsLookupRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page->finder().IsLookupRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return page->finder().IsLookupRunning(); }));
     page->timedBox()->click(); // unticked: the repeat ends after the current wait
-    s_sim->ClearFaults();
+    sim().ClearFaults();
     page->lookupButton()->click(); // stops the lookup of the last cycle
     EXPECT_FALSE(page->finder().IsLookupRunning());
     QApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty()); // no refusal, no "完成" while timed
-    EXPECT_TRUE(WaitFor([&] { return !page->timedQuery()->IsWaiting(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return !page->timedQuery()->IsWaiting(); }, 2000));
     EXPECT_FALSE(page->finder().IsLookupRunning());
 }
 
@@ -281,10 +247,10 @@ TEST_F(KeywordRankPageTest, ATimedCycleThatCompletesSaysNoDone)
     page->intervalBox()->setText("3");
     Fill("880001", "女鞋");
     page->timedBox()->click();
-    ASSERT_TRUE(WaitFor([&] { return !page->finder().IsLookupRunning() && !Column(6).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page->finder().IsLookupRunning() && !Column(6).isEmpty(); }));
     EXPECT_EQ(Column(6), QStringList({"5"}));
     EXPECT_EQ(m_context.keywordHistory->Records("880001", "女鞋").size(), 1u); // it ran to its end
-    WaitFor([] { return false; }, 300); // a closing message would have arrived by now
+    WaitUntil([] { return false; }, 300); // a closing message would have arrived by now
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     page->timedBox()->click();
 }
@@ -294,17 +260,17 @@ TEST_F(KeywordRankPageTest, TimedLookupsSendRankDropsButNeverAFailedCheck)
     SimRobots::Clear();
     DataFolder::EnsureExists();
     WriteFileBytes(DataFolder::File("setsoft.ini"),
-        "[notify]\r\nwecom_webhook=" + s_sim->BaseUrl() + "/cgi-bin/webhook/send?key=shop\r\nrank_drop_places=3\r\n");
+        "[notify]\r\nwecom_webhook=" + sim().BaseUrl() + "/cgi-bin/webhook/send?key=shop\r\nrank_drop_places=3\r\n");
     ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "女鞋", "1", "", "", "2026-12-01 10:00:00").ok);
     ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "坏词", "1", "", "", "2026-12-01 10:00:00").ok);
     page->timedQuery()->SetMillisecondsPerMinute(100000); // one cycle in this test
     page->intervalBox()->setText("3");
     Fill("880001", "坏词\n女鞋"); // the simulator cannot answer "坏词"
     page->timedBox()->click();
-    ASSERT_TRUE(WaitFor([&] { return Column(6).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Column(6).size() == 2; }));
     EXPECT_EQ(Column(6), QStringList({"查询失败", "5"}));
     EXPECT_EQ(Column(7), QStringList({"", "↓4"}));
-    ASSERT_TRUE(WaitFor([&] { return !SimRobots::Received().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !SimRobots::Received().empty(); }));
     page->timedBox()->click();
     const auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 1u);
@@ -317,7 +283,7 @@ TEST_F(KeywordRankPageTest, TimedLookupsSendRankDropsButNeverAFailedCheck)
     Fill("880001", "女鞋");
     ASSERT_TRUE(m_context.keywordHistory->StoreKeywordRank("880001", "女鞋", "1", "", "", "2026-12-01 10:00:00").ok);
     page->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); }));
     QThread::msleep(200);
     QApplication::processEvents();
     EXPECT_TRUE(SimRobots::Received().empty());
@@ -335,13 +301,12 @@ TEST_F(KeywordRankPageTest, SplitsTheTitleOnceLoggedIn)
     page->goodsIdBox()->setEditText("880002");
     LoginLabels& login = LoginLabels::Of(m_context);
     messages.clear();
-    m_context.session->StoreCookieText(std::string(SimMerchant::kSessionCookie) + "=" +
-                                       SimMerchant::Of(*s_sim).IssueSession());
+    StoreSimLogin();
     m_context.session->SetLabels("登录成功");
-    ASSERT_TRUE(WaitFor([&] { return login.LoggedIn(); }));
+    ASSERT_TRUE(WaitUntil([&] { return login.LoggedIn(); }));
     page->keywordsBox()->setPlainText("old");
     page->findChild<QPushButton*>("按钮2关键词排名2智能拆词")->click();
-    ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{"智能拆词完成"});
     EXPECT_EQ(page->keywordsBox()->toPlainText(), "a\nb");
     m_context.session->Logout();
@@ -359,7 +324,7 @@ TEST_F(KeywordRankPageTest, TheHistoryWindowStartsALookupOfItsKeywords)
     window->LookUpRanks();
     EXPECT_EQ(page->goodsIdBox()->currentText(), "880001");
     EXPECT_EQ(page->keywordsBox()->toPlainText(), "连衣裙\n女鞋");
-    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); }));
     EXPECT_EQ(Column(6), QStringList({"7", "5"}));
 }
 
@@ -381,7 +346,7 @@ TEST_F(KeywordRankPageTest, MainWindowScreenshot)
     window->resize(1200, 760);
     window->show();
     shown->lookupButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return messages.contains("完成"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); }));
     window->grab().save(QString::fromUtf8(folder) + "/keyword_rank_page.png");
 }
 

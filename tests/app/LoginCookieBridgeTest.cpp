@@ -1,48 +1,27 @@
 // The bridge between the login window's web view and the process's cookie store: cookies a page sets
 // reach the store, and cookies put into or expired in the store reach the page.
-#include "PlatformSim.h"
+#include "AppSimTestFixture.h"
 #include "web/BrowserCookieStore.h"
 #include "web/CookieJar.h"
 #include "web/WebCookieBridge.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 namespace shangque {
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int limitMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class LoginCookieBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_sim.server().set_keep_alive_timeout(1);
-        ASSERT_TRUE(m_sim.Start());
-        while (!m_sim.server().is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test::StartOwnSim(m_sim));
         BrowserCookieStore::Instance().Clear();
         m_profile = std::make_unique<QWebEngineProfile>();
         m_bridge = std::make_unique<WebCookieBridge>(m_profile->cookieStore(), BrowserCookieStore::Instance());
@@ -66,7 +45,7 @@ protected:
             ok = result;
         });
         m_page->load(QUrl(QString::fromStdString(m_sim.BaseUrl() + path)));
-        WaitFor([&] { return finished; });
+        test::WaitUntil([&] { return finished; });
         QObject::disconnect(connection);
         if (!ok)
             return std::nullopt;
@@ -76,7 +55,7 @@ protected:
             text = t;
             got = true;
         });
-        WaitFor([&] { return got; });
+        test::WaitUntil([&] { return got; });
         return text;
     }
 
@@ -99,7 +78,7 @@ protected:
 TEST_F(LoginCookieBridgeTest, CookiesThePageSetsReachTheStore)
 {
     LOAD_OR_SKIP(first, "/__cookies?set=web_a%3D1&set=web_h%3D2%3B%20HttpOnly");
-    ASSERT_TRUE(WaitFor([&] { return StoreText().find("web_h=2") != std::string::npos; })) << StoreText();
+    ASSERT_TRUE(test::WaitUntil([&] { return StoreText().find("web_h=2") != std::string::npos; })) << StoreText();
     EXPECT_NE(StoreText().find("web_a=1"), std::string::npos);
     // The HttpOnly flag travels too: the normal read leaves that cookie out.
     EXPECT_EQ(BrowserCookieStore::Instance().Read(m_sim.BaseUrl(), false).find("web_h"), std::string::npos);
@@ -115,7 +94,7 @@ TEST_F(LoginCookieBridgeTest, StoreWritesAndClearsReachThePage)
     // Expiring the site's cookies in the store (as opening the login window does) empties the page's jar.
     CookieJar::ClearBrowserCookies(Site() + "/userinfo");
     EXPECT_EQ(StoreText().find("from_store"), std::string::npos) << StoreText();
-    bool gone = WaitFor([&] {
+    bool gone = test::WaitUntil([&] {
         const std::optional<QString> now = Load("/__cookies");
         return now && !now->contains(QStringLiteral("from_store"));
     });

@@ -1,7 +1,6 @@
 // The login window, the login-state labels of the five pages, the status bar's shop field and the
 // heartbeat timer, against the simulator's merchant backend.
-#include "AppTestFixture.h"
-#include "PlatformSim.h"
+#include "AppSimTestFixture.h"
 #include "SimMerchant.h"
 #include "frame/LoginLabels.h"
 #include "store/SettingsFile.h"
@@ -11,7 +10,6 @@
 #include "web/PasswordKeychain.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,41 +17,20 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
 
-#include <chrono>
-#include <functional>
 #include <optional>
-#include <thread>
 
 namespace shangque::test {
 namespace {
-
-// Runs the event loop until `done` holds; false when it did not within the limit.
-bool WaitFor(const std::function<bool()>& done, int limitMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class LoginWindowTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_sim.server().set_keep_alive_timeout(1);
-        ASSERT_TRUE(m_sim.Start());
-        while (!m_sim.server().is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(StartOwnSim(m_sim));
         ASSERT_TRUE(Hosts::Override("merchant", m_sim.BaseUrl()));
         BrowserCookieStore::Instance().Clear();
         m_login = &LoginLabels::Of(m_context);
@@ -78,7 +55,7 @@ protected:
         LoginWindow* window = m_login->OpenLoginWindow();
         bool shown = false;
         QObject::connect(window, &LoginWindow::captchaShown, [&shown] { shown = true; });
-        EXPECT_TRUE(WaitFor([&] { return shown; }));
+        EXPECT_TRUE(WaitUntil([&] { return shown; }));
         return window;
     }
 
@@ -112,14 +89,14 @@ TEST_F(LoginWindowTest, WindowHasItsCaptionSizeAndControls)
     ASSERT_NE(window->browser(), nullptr);
     EXPECT_EQ(window->browser()->objectName(), QStringLiteral("互联网浏览器2拼多多登录"));
     const QString root = QString::fromStdString(m_sim.BaseUrl() + "/");
-    EXPECT_TRUE(WaitFor([&] { return window->browser()->url().toString() == root; }))
+    EXPECT_TRUE(WaitUntil([&] { return window->browser()->url().toString() == root; }))
         << window->browser()->url().toString().toStdString();
 
     // Another click on a login button brings the same window back.
     EXPECT_EQ(m_login->OpenLoginWindow(), window);
 
     if (const QByteArray shot = qgetenv("SHANGQUE_SCREENSHOT_DIR"); !shot.isEmpty()) {
-        WaitFor([&] { return false; }, 1500); // let the page paint
+        WaitUntil([&] { return false; }, 1500); // let the page paint
         window->grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/login-window.png"));
     }
 }
@@ -134,7 +111,7 @@ TEST_F(LoginWindowTest, PasswordLoginSetsLabelsShopAndHeartbeatAndClosesTheWindo
     window->captchaBox()->setText(QStringLiteral("2468"));
     window->loginButton()->click();
 
-    ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("登录成功")});
     EXPECT_EQ(m_login->Text(), QStringLiteral("登录成功"));
     EXPECT_EQ(mainWindow->shopName(), QStringLiteral("商鹊演示店"));
@@ -159,7 +136,7 @@ TEST_F(LoginWindowTest, WrongCaptchaKeepsTheWindowOpenWithTheServersMessage)
     window->passwordBox()->setText(QStringLiteral("demo-pass"));
     window->captchaBox()->setText(QStringLiteral("0000"));
     window->loginButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return !m_messages.isEmpty() && window->loginButton()->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_messages.isEmpty() && window->loginButton()->isEnabled(); }));
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("验证码错误")});
     EXPECT_EQ(m_login->loginWindow(), window);
     EXPECT_EQ(m_login->Text(), QStringLiteral("未登录"));
@@ -174,7 +151,7 @@ TEST_F(LoginWindowTest, BrowserLoginRunsTheHeartbeatEvery24Seconds)
     BrowserCookieStore::Instance().Set(m_sim.BaseUrl(), SimMerchant::kSessionCookie,
                                        SimMerchant::Of(m_sim).IssueSession() + "; httponly");
     window->takeOverButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return guard.isNull(); }));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(',').toStdString();
     EXPECT_EQ(m_login->Text(), QStringLiteral("登录成功"));
     EXPECT_EQ(m_login->heartbeatTimer()->interval(), 24000);
@@ -200,7 +177,7 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginKeepsTheStateAndSavesTheBoxesButNotTh
     window->passwordBox()->setText(QStringLiteral("secret-pw"));
     window->captchaBox()->setText(QStringLiteral("9999"));
     window->close();
-    ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return guard.isNull(); }));
 
     EXPECT_EQ(m_login->Text(), QStringLiteral("登录成功"));
     EXPECT_TRUE(m_login->heartbeatTimer()->isActive());
@@ -224,16 +201,16 @@ TEST_F(LoginWindowTest, HeartbeatTimerLogsOutOnErrorCode40001)
 {
     auto mainWindow = NewMainWindow();
     LoginDirectly();
-    ASSERT_TRUE(WaitFor([&] { return mainWindow->shopName() == QStringLiteral("商鹊演示店"); }));
+    ASSERT_TRUE(WaitUntil([&] { return mainWindow->shopName() == QStringLiteral("商鹊演示店"); }));
     m_messages.clear();
 
     SimMerchant::Of(m_sim).SetUserInfoErrorCode(400011);
     m_login->heartbeatTimer()->start(1);
-    ASSERT_TRUE(WaitFor([&] { return !m_sim.RequestsTo("/userinfo").empty() && m_sim.RequestsTo("/userinfo").size() > 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_sim.RequestsTo("/userinfo").empty() && m_sim.RequestsTo("/userinfo").size() > 2; }));
     EXPECT_EQ(m_login->Text(), QStringLiteral("登录成功"));
 
     SimMerchant::Of(m_sim).SetUserInfoErrorCode(40001);
-    ASSERT_TRUE(WaitFor([&] { return !m_login->heartbeatTimer()->isActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_login->heartbeatTimer()->isActive(); }));
     EXPECT_EQ(m_login->Text(), QStringLiteral("未登录"));
     EXPECT_TRUE(mainWindow->shopName().isEmpty());
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("拼多多登录已掉线！")});
@@ -248,12 +225,12 @@ TEST_F(LoginWindowTest, PasswordComesBackFromTheSecretStore)
     const QString key = QString::fromUtf8(LoginWindow::kPasswordKey);
     std::optional<bool> written;
     keychain.Write(key, QStringLiteral("kept-pw"), m_login, [&written](bool ok) { written = ok; });
-    ASSERT_TRUE(WaitFor([&] { return written.has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] { return written.has_value(); }));
     if (!*written)
         GTEST_SKIP() << "no secret service answers here, so the password is not kept (by design)";
 
     LoginWindow* window = Open();
-    EXPECT_TRUE(WaitFor([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
+    EXPECT_TRUE(WaitUntil([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
     // Closing after the merchant emptied the box removes the entry.
     QTest::keyClick(window->passwordBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window->passwordBox(), Qt::Key_Backspace);
@@ -262,7 +239,7 @@ TEST_F(LoginWindowTest, PasswordComesBackFromTheSecretStore)
     // Jobs of the secret store run in order, so this read sees the removal.
     std::optional<QString> read;
     keychain.Read(key, m_login, [&read](const QString& text) { read = text; });
-    ASSERT_TRUE(WaitFor([&] { return read.has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
     EXPECT_TRUE(read->isEmpty());
 }
 
@@ -284,7 +261,7 @@ TEST_F(LoginWindowTest, TheKeptPasswordIsRemovedOnlyWhenClearedAndWrittenBeforeE
     QPointer<LoginWindow> window = Open();
     EXPECT_TRUE(window->passwordBox()->text().isEmpty());
     window->close();
-    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     store.AnswerReads(); // too late for the closed window
     EXPECT_EQ(store.entries[key], QStringLiteral("kept-pw"));
     EXPECT_EQ(store.deletes, 0);
@@ -292,11 +269,11 @@ TEST_F(LoginWindowTest, TheKeptPasswordIsRemovedOnlyWhenClearedAndWrittenBeforeE
     // the merchant empties the box: the kept password goes
     store.holdReads = false;
     window = Open();
-    ASSERT_TRUE(WaitFor([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
+    ASSERT_TRUE(WaitUntil([&] { return window->passwordBox()->text() == QStringLiteral("kept-pw"); }));
     QTest::keyClick(window->passwordBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window->passwordBox(), Qt::Key_Backspace);
     window->close();
-    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(store.entries.count(key), 0u);
     EXPECT_EQ(store.deletes, 1);
 
@@ -307,7 +284,7 @@ TEST_F(LoginWindowTest, TheKeptPasswordIsRemovedOnlyWhenClearedAndWrittenBeforeE
     QTest::keyClicks(window->passwordBox(), QStringLiteral("new-pw"));
     QSignalSpy quit(mainWindow.get(), &MainWindow::quitRequested);
     mainWindow->Shutdown();
-    ASSERT_TRUE(WaitFor([&] { return quit.count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return quit.count() == 1; }));
     EXPECT_FALSE(window.isNull()); // still open: written by the exit itself, not by a later teardown
     EXPECT_EQ(store.entries[key], QStringLiteral("new-pw"));
 }

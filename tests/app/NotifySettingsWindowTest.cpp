@@ -1,8 +1,6 @@
 // The window "提醒设置" from the start page, its test message and saving, and the program's notifier:
 // failures in the status bar, the desktop message while the window is away.
-#include "AppTestFixture.h"
-
-#include "PlatformSim.h"
+#include "AppSimTestFixture.h"
 #include "SimRobots.h"
 #include "frame/StartPage.h"
 #include "notify/AppNotifier.h"
@@ -11,47 +9,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QThread>
-
-#include <functional>
 
 namespace shangque::test {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-class NotifySettingsWindowTest : public AppTest {
+class NotifySettingsWindowTest : public AppSimTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
+    // The robots are reached by their webhook addresses; no platform host goes to the simulator.
+    std::vector<std::string> SimHostKeys() const override { return {}; }
     void SetUp() override
     {
-        AppTest::SetUp();
+        AppSimTest::SetUp();
         SimRobots::Clear();
         window = NewMainWindow();
     }
@@ -63,7 +36,7 @@ protected:
         window.reset();
         m_context.notifier.reset();
         SimRobots::Clear();
-        AppTest::TearDown();
+        AppSimTest::TearDown();
     }
     NotifySettingsWindow* OpenFromStartPage()
     {
@@ -73,14 +46,11 @@ protected:
                 settings = found;
         return settings;
     }
-    std::string Url(const std::string& path) const { return s_sim->BaseUrl() + path; }
+    std::string Url(const std::string& path) const { return sim().BaseUrl() + path; }
 
-    static PlatformSim* s_sim;
     std::unique_ptr<MainWindow> window;
     QPointer<NotifySettingsWindow> settings;
 };
-
-PlatformSim* NotifySettingsWindowTest::s_sim = nullptr;
 
 TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSecret)
 {

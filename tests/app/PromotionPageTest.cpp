@@ -1,16 +1,12 @@
 // The tab "直通车管理" against the simulator: plans, figures and limits, the goods grid, the keyword list
 // with in-cell bids, and the rules that keep every keyword write on the goods item the list belongs to.
-#include "AppTestFixture.h"
 #include "CategoryRankPageFixture.h"
-#include "SimHostsTest.h"
-#include "SimMerchant.h"
 #include "SimPlanTables.h"
 #include "SimPromotion.h"
 
 #include "backend/FailedKeywordsWindow.h"
 #include "backend/PromotionPage.h"
 #include "frame/LoginLabels.h"
-#include "web/BrowserCookieStore.h"
 #include "web/LoginStrip.h"
 #include "widgets/ImageGrid.h"
 #include "widgets/InPlaceCellEditor.h"
@@ -29,18 +25,17 @@
 namespace shangque::test {
 namespace {
 
-class PromotionPageTest : public AppTest {
+class PromotionPageTest : public AppSimTest {
 protected:
+    std::vector<std::string> SimHostKeys() const override
+    {
+        return { "merchant", "search_api", "public_api", "mobile_web" };
+    }
     void SetUp() override
     {
-        AppTest::SetUp();
-        for (const char* key : { "merchant", "search_api", "public_api", "mobile_web" })
-            Hosts::Override(key, SharedSim().BaseUrl());
-        SharedSim().ClearFaults();
-        SharedSim().ClearRequests();
-        BrowserCookieStore::Instance().Clear();
+        AppSimTest::SetUp();
         promotion().Reset();
-        SimPlanTables::Of(SharedSim()).Reset();
+        SimPlanTables::Of(sim()).Reset();
         page = std::make_unique<PromotionPage>(m_context);
         page->resize(960, 620);
         page->SetMessageSink([this](const QString& text) { messages << text; });
@@ -53,17 +48,14 @@ protected:
     {
         page.reset();
         m_context.session->Logout();
-        BrowserCookieStore::Instance().Clear();
-        SharedSim().ClearFaults();
-        AppTest::TearDown();
+        AppSimTest::TearDown();
     }
 
-    static SimPromotion& promotion() { return SimPromotion::Of(SharedSim()); }
+    static SimPromotion& promotion() { return SimPromotion::Of(sim()); }
 
     void LogIn()
     {
-        m_context.session->StoreCookieText(
-            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
+        StoreSimLogin();
         m_context.session->SetLabels("登录成功");
         ASSERT_TRUE(WaitUntil([&] { return page->loginStrip()->LoggedIn(); }));
     }
@@ -100,7 +92,7 @@ protected:
     }
     static std::string LastLimitEdit()
     {
-        const auto edits = SimPlanTables::Of(SharedSim()).Edits();
+        const auto edits = SimPlanTables::Of(sim()).Edits();
         return edits.empty() ? std::string() : edits.back().path + " " + edits.back().body;
     }
     std::string LastWrite() const
@@ -156,7 +148,7 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     page->SubmitPlanLimit();
     ASSERT_TRUE(WaitUntil([&] { return messages.count("修改成功") == 2; }));
     EXPECT_EQ(LastLimitEdit(), R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":150000})");
-    for (const SimPlan& plan : SimPlanTables::Of(SharedSim()).Plans(PlanKindSim::Search))
+    for (const SimPlan& plan : SimPlanTables::Of(sim()).Plans(PlanKindSim::Search))
         if (plan.id == "1001")
             EXPECT_EQ(plan.max_cost, 150000);
     Settle();
@@ -245,7 +237,7 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
 
     // a failed load blocks every write until a reload succeeds
     messages.clear();
-    SharedSim().SetFault("/venus/api/query/goodsKeywords", { SimFaultKind::TruncatedJson });
+    sim().SetFault("/venus/api/query/goodsKeywords", Fault(SimFaultKind::TruncatedJson));
     page->findChild<QPushButton*>("按钮2直通车管理2刷新关键词")->click();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("关键词读取失败，请点刷新"); }));
     Settle();

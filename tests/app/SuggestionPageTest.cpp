@@ -1,8 +1,7 @@
 // The tab "搜索下拉框选词" (offscreen) against the simulator: a finished run, a stop in the middle, the
 // table menu, the full table, and a screenshot with a few hundred rows.
 #include "ranking/SuggestionPage.h"
-#include "AppTestFixture.h"
-#include "PlatformSim.h"
+#include "AppSimTestFixture.h"
 #include "widgets/ImageGrid.h"
 
 #include <QApplication>
@@ -15,35 +14,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 namespace shangque::test {
 namespace {
-
-SimFault Fault(SimFaultKind kind, int delayMs = 0)
-{
-    SimFault fault;
-    fault.kind = kind;
-    fault.delay_ms = delayMs;
-    return fault;
-}
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The texts of the open message boxes; closes them.
 QStringList TakeMessages()
@@ -59,24 +34,12 @@ QStringList TakeMessages()
     return texts;
 }
 
-class SuggestionPageTest : public AppTest {
+class SuggestionPageTest : public AppSimTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        s_sim->server().set_keep_alive_timeout(1); // a stop waits for kept-alive connections
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
+    std::vector<std::string> SimHostKeys() const override { return { "search_api" }; }
     void SetUp() override
     {
-        AppTest::SetUp();
-        s_sim->ClearFaults();
-        Hosts::Override("search_api", s_sim->BaseUrl());
+        AppSimTest::SetUp();
         TakeMessages();
     }
 
@@ -85,10 +48,8 @@ protected:
     {
         page.rootWordsBox()->setPlainText(roots);
         page.mineButton()->click();
-        ASSERT_TRUE(WaitUntil([&] { return page.mineButton()->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] { return page.mineButton()->isEnabled(); }, 30000));
     }
-
-    static inline PlatformSim* s_sim = nullptr;
 };
 
 TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
@@ -101,7 +62,7 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
     EXPECT_FALSE(page.mineButton()->isEnabled());
     EXPECT_EQ(page.TableRows(), 15000);
 
-    ASSERT_TRUE(WaitUntil([&] { return page.mineButton()->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return page.mineButton()->isEnabled(); }, 30000));
     EXPECT_EQ(page.mineButton()->text(), QStringLiteral("挖词"));
     EXPECT_EQ(page.RowCounter(), 990);
     EXPECT_EQ(page.TableRows(), 990 + 50);
@@ -123,11 +84,11 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
 
 TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
 {
-    s_sim->SetFault("/search_suggest", Fault(SimFaultKind::Slow, 40)); // every answer takes 40 ms
+    sim().SetFault("/search_suggest", Fault(SimFaultKind::Slow, 40)); // every answer takes 40 ms
     SuggestionPage page(m_context);
     page.rootWordsBox()->setPlainText(QStringLiteral("女鞋\r\n男鞋"));
     page.mineButton()->click();
-    ASSERT_TRUE(WaitUntil([&] { return page.table()->TextAt(14, 0) == QStringLiteral("15"); })); // in level 2
+    ASSERT_TRUE(WaitUntil([&] { return page.table()->TextAt(14, 0) == QStringLiteral("15"); }, 30000)); // in level 2
     page.stopButton()->click();
     const int rows = page.RowCounter();
     EXPECT_EQ(page.TableRows(), rows + 5);

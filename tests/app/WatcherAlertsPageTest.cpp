@@ -1,8 +1,6 @@
 // The window's refund watch reaches the group robot within its first pass: one message, signed and
 // masked; switching the event off in the settings keeps it at the desk.
-#include "AppTestFixture.h"
-#include "SimHostsTest.h"
-#include "SimMerchant.h"
+#include "AppSimTestFixture.h"
 #include "SimRobots.h"
 #include "frame/LoginLabels.h"
 #include "monitor/AfterSalesWatcher.h"
@@ -12,7 +10,6 @@
 #include "widgets/ReportList.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
 
@@ -22,28 +19,12 @@
 namespace shangque::test {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int limitMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-class WatcherAlertsPageTest : public AppTest {
+class WatcherAlertsPageTest : public AppSimTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        AppSimTest::SetUp();
         m_context.settingsPath = QString::fromStdString((m_dir.path() / "setsoft.ini").string());
-        for (const std::string& key : Hosts::Keys())
-            Hosts::Override(key, SharedSim().BaseUrl());
-        SharedSim().ClearFaults();
         SimRobots::Clear();
         SimRobots::SetSecret("refunds", "SECrefunds");
     }
@@ -52,13 +33,13 @@ protected:
         refunds.reset();
         m_context.notifier.reset();
         SimRobots::Clear();
-        AppTest::TearDown();
+        AppSimTest::TearDown();
     }
     void Settings(const std::string& extra)
     {
         const auto path = m_dir.path() / "setsoft.ini";
         WriteFileBytes(path,
-            "[notify]\r\ndingtalk_webhook=" + SharedSim().BaseUrl()
+            "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl()
                 + "/robot/send?access_token=refunds\r\ndingtalk_secret=SECrefunds\r\n" + extra);
         ::chmod(path.c_str(), 0600);
     }
@@ -66,13 +47,12 @@ protected:
     {
         refunds = std::make_unique<RefundPage>(m_context);
         refunds->SetMessageSink([](const QString&) {});
-        m_context.session->StoreCookieText(
-            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
+        StoreSimLogin();
         ASSERT_TRUE(m_context.session->ReadShop().ok);
         m_context.session->SetLabels(PlatformSession::kLoggedInText);
-        ASSERT_TRUE(WaitFor([&] { return refunds->loginStrip()->LoggedIn(); }));
+        ASSERT_TRUE(WaitUntil([&] { return refunds->loginStrip()->LoggedIn(); }));
         refunds->startButton()->click();
-        ASSERT_TRUE(WaitFor([&] { return refunds->list()->RowCount() == 120 && !refunds->watcher().PassRunning(); }));
+        ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() == 120 && !refunds->watcher().PassRunning(); }));
     }
 
     std::unique_ptr<RefundPage> refunds;
@@ -82,7 +62,7 @@ TEST_F(WatcherAlertsPageTest, ANewRefundReachesTheRobotWithinOnePass)
 {
     Settings("");
     WatchOnePass();
-    ASSERT_TRUE(WaitFor([] { return !SimRobots::Received().empty(); }));
+    ASSERT_TRUE(WaitUntil([] { return !SimRobots::Received().empty(); }));
     QThread::msleep(100);
     const auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 1u);

@@ -1,9 +1,7 @@
 // The tabs "开团提醒" and "新退款提醒" against the simulator: start checks, rows with stars and sounds, the
 // repeating timer, stop, the rejected shop, the main picture, the login requirement, "清空" and the
 // expired session.
-#include "AppTestFixture.h"
 #include "CategoryRankPageFixture.h"
-#include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
 #include "frame/LoginLabels.h"
@@ -29,16 +27,12 @@
 namespace shangque::test {
 namespace {
 
-class WatcherPagesTest : public AppTest {
+class WatcherPagesTest : public AppSimTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        AppSimTest::SetUp();
         m_context.settingsPath = QString::fromStdString((m_dir.path() / "setsoft.ini").string());
-        for (const std::string& key : Hosts::Keys())
-            Hosts::Override(key, SharedSim().BaseUrl());
-        SharedSim().ClearFaults();
-        SharedSim().ClearRequests();
         refunds = std::make_unique<RefundPage>(m_context);
         refunds->SetMessageSink([this](const QString& text) { messages << text; });
         groups = std::make_unique<GroupOrderPage>(m_context);
@@ -53,15 +47,13 @@ protected:
         refunds.reset();
         if (auto* window = LoginLabels::Of(m_context).loginWindow())
             delete window;
-        SimMerchant::Of(SharedSim()).SetSettings({});
-        SharedSim().ClearFaults();
-        AppTest::TearDown();
+        SimMerchant::Of(sim()).SetSettings({});
+        AppSimTest::TearDown();
     }
 
     void LogIn()
     {
-        m_context.session->StoreCookieText(
-            std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(SharedSim()).IssueSession());
+        StoreSimLogin();
         ASSERT_TRUE(m_context.session->ReadShop().ok);
         m_context.session->SetLabels(PlatformSession::kLoggedInText);
         ASSERT_TRUE(WaitUntil([&] { return refunds->loginStrip()->LoggedIn(); }));
@@ -149,7 +141,7 @@ TEST_F(WatcherPagesTest, GroupOrderPageRefusalsAndRejectedShop)
         QStringList({ "提醒间隔不要小于3分钟\r\n如果要立刻刷新请停止再按开始", "店铺id未填写", "店铺ID填写错误" }));
     EXPECT_FALSE(groups->timer()->isActive());
     EXPECT_TRUE(groups->startButton()->isEnabled());
-    EXPECT_TRUE(SharedSim().RequestsTo("/v2/mall/20a/goods").empty());
+    EXPECT_TRUE(sim().RequestsTo("/v2/mall/20a/goods").empty());
 
     messages.clear();
     StartShop(QString::fromUtf8(sim_shop::kRejectedShopId));
@@ -211,7 +203,7 @@ TEST_F(WatcherPagesTest, RefundPageWatchesClearsAndStopsOnAnExpiredSession)
 
     // the session expires: the watch stops with the backend's message
     refunds->timer()->setInterval(120000);
-    SimMerchant::Of(SharedSim()).EndSessions();
+    SimMerchant::Of(sim()).EndSessions();
     refunds->ClearList();
     ASSERT_TRUE(WaitUntil([&] { return !refunds->watcher().PassRunning(); }));
     ASSERT_TRUE(refunds->watcher().Tick());

@@ -20,8 +20,8 @@ TEST_F(ActivityCommandsTest, ListsChannelsAndSubChannels)
         { { "activity-channels", "--channel", "新品" }, "", "新品没有二级分类\n" },
     };
     for (const Case& c : cases) {
-        const RankCliRun run = Run(c.args);
-        EXPECT_EQ(run.code, 0) << run.err;
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
@@ -29,8 +29,8 @@ TEST_F(ActivityCommandsTest, ListsChannelsAndSubChannels)
 
 TEST_F(ActivityCommandsTest, WritesTheRowsOfTheHits)
 {
-    const RankCliRun run = Run({ "activity-rank", "--channel", "名品折扣", "--sub", "5001" }, "770002\r\n770001\r\n");
-    EXPECT_EQ(run.code, 0) << run.err;
+    const CliRun run = Run({ "activity-rank", "--channel", "名品折扣", "--sub", "5001" }, "770002\r\n770001\r\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t标题\t团购价\t销量\t发布日期\t活动排名");
@@ -53,8 +53,8 @@ TEST_F(ActivityCommandsTest, RefusalsAndUsageErrors)
         { { "activity-rank", "--channel", "新品", "7700x1" }, 2, nullptr },
     };
     for (const Case& c : cases) {
-        const RankCliRun run = Run(c.args);
-        EXPECT_EQ(run.code, c.code) << run.err;
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.code) << run.err;
         if (c.err)
             EXPECT_EQ(run.err, c.err);
         else
@@ -65,14 +65,14 @@ TEST_F(ActivityCommandsTest, RefusalsAndUsageErrors)
 // The exit code tells a check that could not be made from a real "no rank".
 TEST_F(ActivityCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
 {
-    const RankCliRun absent = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31" }, " 123\t\n");
-    EXPECT_EQ(absent.code, 0) << absent.err;
+    const CliRun absent = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31" }, " 123\t\n");
+    EXPECT_EQ(absent.exitCode, 0) << absent.err;
     EXPECT_EQ(Lines(absent.out).size(), 1u); // the header only
 
-    s_sim->SetFault("/penny/goods", { SimFaultKind::Garbage });
-    const RankCliRun failed = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31", "123" });
-    s_sim->ClearFaults();
-    EXPECT_EQ(failed.code, 1);
+    sim().SetFault("/penny/goods", Fault(SimFaultKind::Garbage));
+    const CliRun failed = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31", "123" });
+    sim().ClearFaults();
+    EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("could not be checked"), std::string::npos);
     EXPECT_NE(failed.err.find(": 123"), std::string::npos);
     EXPECT_EQ(failed.err.find("完成"), std::string::npos);

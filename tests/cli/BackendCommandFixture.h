@@ -1,22 +1,21 @@
 #pragma once
 // Runs shangque-cli as a child process against the test program's shared simulator, logged in to its
 // merchant backend through a cookies file in a fresh folder (the backend command tests).
-#include "CliRun.h"
-#include "SimHostsTest.h"
+#include "CliSimTest.h"
 #include "SimMerchant.h"
 #include "SimPlanTables.h"
-#include "TempDir.h"
 
 #include <string>
 #include <vector>
 
 namespace shangque::test {
 
-class BackendCommandTest : public SimHostsTest {
+class BackendCommandTest : public CliSimTest {
 protected:
+    std::vector<std::string> SimHostKeys() const override { return { "merchant" }; }
     void SetUp() override
     {
-        SimHostsTest::SetUp();
+        CliSimTest::SetUp();
         SimPlanTables::Of(sim()).Reset();
         WriteFileBytes(dir / "cookies",
             std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession() + "\n");
@@ -24,13 +23,9 @@ protected:
 
     CliRun Run(std::vector<std::string> args, const std::string& input = {})
     {
-        std::vector<std::string> full { "--data-dir", dir.str(), "--host", "merchant=" + sim().BaseUrl(),
-            "--cookies-file", (dir / "cookies").string() };
-        full.insert(full.end(), args.begin(), args.end());
-        return RunCliProcess(full, input);
+        args.insert(args.begin(), { "--cookies-file", (dir / "cookies").string() });
+        return CliSimTest::Run(args, input);
     }
-
-    TempDir dir;
 };
 
 } // namespace shangque::test

@@ -1,6 +1,5 @@
 // shangque-cli pending-orders, parcel-track and shop-data as child processes against the simulator.
-#include "CliRun.h"
-#include "PlatformSim.h"
+#include "CliSimTest.h"
 #include "SimMerchant.h"
 #include "SimOrders.h"
 #include "SimParcel.h"
@@ -8,59 +7,41 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 namespace shangque::test {
 namespace {
 
-class BackendCommandsTest : public ::testing::Test {
+class BackendCommandsTest : public CliSimTest {
 protected:
-    static void SetUpTestSuite()
+    std::vector<std::string> SimHostKeys() const override
     {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-        while (!s_sim->server().is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
+        return { "merchant", "order_list", "parcel_query", "parcel_secure", "parcel_captcha" };
     }
     void SetUp() override
     {
-        SimOrders::Of(*s_sim).Reset();
-        SimParcel::Of(*s_sim).Reset();
-        s_sim->ClearFaults();
-        s_sim->ClearRequests();
+        CliSimTest::SetUp();
+        SimOrders::Of(sim()).Reset();
+        SimParcel::Of(sim()).Reset();
     }
 
     CliRun Run(std::vector<std::string> args, const std::string& input = {}, bool withCookies = true)
     {
-        std::vector<std::string> full { "--data-dir", dir.str() };
-        for (const char* key : { "merchant", "order_list", "parcel_query", "parcel_secure", "parcel_captcha" })
-            full.insert(full.end(), { "--host", std::string(key) + "=" + s_sim->BaseUrl() });
         if (withCookies) {
             if (!std::filesystem::exists(Cookies()))
-                WriteFileBytes(Cookies(), "PASS_ID=" + SimMerchant::Of(*s_sim).IssueSession() + "\n");
-            full.insert(full.end(), { "--cookies-file", Cookies() });
+                WriteFileBytes(Cookies(), "PASS_ID=" + SimMerchant::Of(sim()).IssueSession() + "\n");
+            args.insert(args.begin(), { "--cookies-file", Cookies() });
         }
-        full.insert(full.end(), args.begin(), args.end());
-        return RunCliProcess(full, input);
+        return CliSimTest::Run(args, input);
     }
     std::string Cookies() const { return (dir / "cookies").string(); }
     static int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-    static inline PlatformSim* s_sim = nullptr;
-    TempDir dir;
 };
 
 TEST_F(BackendCommandsTest, PendingOrdersPrintsARowPerOrder)
 {
-    SimOrders::Of(*s_sim).SetOrderCount(3);
+    SimOrders::Of(sim()).SetOrderCount(3);
     const CliRun run = Run({ "pending-orders" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
@@ -72,18 +53,18 @@ TEST_F(BackendCommandsTest, PendingOrdersPrintsARowPerOrder)
 
 TEST_F(BackendCommandsTest, PendingOrdersFailuresExitOne)
 {
-    SimOrders::Of(*s_sim).SetFailingOrder(3);
+    SimOrders::Of(sim()).SetFailingOrder(3);
     CliRun run = Run({ "pending-orders" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "获取失败。\n");
     EXPECT_EQ(Lines(run.out), 3); // header and the two rows that arrived
 
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     std::filesystem::remove(Cookies());
     run = Run({ "pending-orders" }, {}, false);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "请先登录\n");
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
 
     WriteFileBytes(Cookies(), "PASS_ID=expired\n");
     run = Run({ "pending-orders" });
@@ -128,7 +109,7 @@ TEST_F(BackendCommandsTest, ParcelTrackAnswersTheCaptchaOnStandardInput)
     struct stat info {};
     ASSERT_EQ(::stat(picture.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(SimParcel::Of(*s_sim).AcceptedChecks(), 1);
+    EXPECT_EQ(SimParcel::Of(sim()).AcceptedChecks(), 1);
 }
 
 TEST_F(BackendCommandsTest, ParcelTrackEndOfInputGoesOnAndTooManyNumbersAreRefused)
@@ -142,11 +123,11 @@ TEST_F(BackendCommandsTest, ParcelTrackEndOfInputGoesOnAndTooManyNumbersAreRefus
     for (int i = 0; i < 1001; ++i)
         numbers += std::to_string(5500000000LL + i) + "\n";
     WriteFileBytes(dir / "numbers.txt", numbers);
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     run = Run({ "parcel-track", "--numbers-file", (dir / "numbers.txt").string() });
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "本次查询超过1000个，为避免封ip出错，请单次不要超过1000个并间隔时间\n");
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
 
     run = Run({ "parcel-track", "--courier", "顺风", "1" });
     EXPECT_EQ(run.exitCode, 2);

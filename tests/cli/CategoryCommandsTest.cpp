@@ -20,18 +20,18 @@ TEST_F(CategoryCommandsTest, ListsTheCategoriesOfEachLevel)
         { { "categories", "--level", "3", "--parent", "101" }, "名称\tid\n长裙\t10101\n短裙\t10102\n" },
     };
     for (const Case& c : cases) {
-        const RankCliRun run = Run(c.args);
-        EXPECT_EQ(run.code, 0) << run.err;
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
 }
 
 TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
 {
-    const RankCliRun run
+    const CliRun run
         = Run({ "category-rank", "--cat1", "1", "--cat2", "101", sim_category::kTargetId, sim_category::kSecondId });
-    EXPECT_EQ(run.code, 0) << run.err;
-    const std::string picture = s_sim->BaseUrl() + "/img/pic/";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string picture = sim().BaseUrl() + "/img/pic/";
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t标题\t团购价\t销量\t推广位\t一级排名\t二级排名\t三级排名\t变化");
@@ -48,8 +48,8 @@ TEST_F(CategoryCommandsTest, WritesTheRowsAndStoresTheHistory)
 
 TEST_F(CategoryCommandsTest, ListsPaidItemsAsJson)
 {
-    const RankCliRun run = Run({ "--format", "json", "category-rank", "--cat1", "2", "--paid-only" });
-    EXPECT_EQ(run.code, 0) << run.err;
+    const CliRun run = Run({ "--format", "json", "category-rank", "--cat1", "2", "--paid-only" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_NE(lines[2].find(R"("推广位":"3","一级排名":"43")"), std::string::npos) << lines[2];
@@ -67,34 +67,34 @@ TEST_F(CategoryCommandsTest, UsageErrorsAndFailures)
         { { "category-rank", "--cat1", "1" }, 2 }, // no goods ids, none on standard input
     };
     for (const Case& c : cases) {
-        const RankCliRun run = Run(c.args);
-        EXPECT_EQ(run.code, c.code) << run.err;
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.code) << run.err;
         EXPECT_FALSE(run.err.empty());
     }
-    s_sim->SetFault("/operations", { SimFaultKind::Http500 });
-    EXPECT_EQ(Run({ "categories" }).code, 1);
-    s_sim->ClearFaults();
+    sim().SetFault("/operations", Fault(SimFaultKind::Http500));
+    EXPECT_EQ(Run({ "categories" }).exitCode, 1);
+    sim().ClearFaults();
     // a goods id that is not digits is refused before any request
-    const RankCliRun bad = Run({ "category-rank", "--cat1", "3" }, "abc\r\n");
-    EXPECT_EQ(bad.code, 2);
+    const CliRun bad = Run({ "category-rank", "--cat1", "3" }, "abc\r\n");
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find(CategoryRankFinder::kBadGoodsIdMessage), std::string::npos);
 }
 
 // The exit code tells a check that could not be made from a real "no rank".
 TEST_F(CategoryCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
 {
-    s_sim->SetFault("/operation/3/groups", { SimFaultKind::Http500 });
-    const RankCliRun failed = Run({ "category-rank", "--cat1", "3", sim_category::kAbsentId });
-    s_sim->ClearFaults();
-    EXPECT_EQ(failed.code, 1);
+    sim().SetFault("/operation/3/groups", Fault(SimFaultKind::Http500));
+    const CliRun failed = Run({ "category-rank", "--cat1", "3", sim_category::kAbsentId });
+    sim().ClearFaults();
+    EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("could not be checked"), std::string::npos);
     EXPECT_NE(failed.err.find(sim_category::kAbsentId), std::string::npos);
     EXPECT_EQ(failed.err.find(CategoryRankFinder::kDoneMessage), std::string::npos);
     EXPECT_NE(failed.out.find(CategoryRankFinder::kFailedText), std::string::npos);
     EXPECT_EQ(Run({ "category-history" }).out.find(sim_category::kAbsentId), std::string::npos); // nothing stored
 
-    const RankCliRun absent = Run({ "category-rank", "--cat1", "3" }, std::string(" ") + sim_category::kAbsentId + "\t\n");
-    EXPECT_EQ(absent.code, 0) << absent.err;
+    const CliRun absent = Run({ "category-rank", "--cat1", "3" }, std::string(" ") + sim_category::kAbsentId + "\t\n");
+    EXPECT_EQ(absent.exitCode, 0) << absent.err;
     EXPECT_EQ(Lines(absent.out).size(), 1u); // the header: no row, no rank
     EXPECT_NE(Run({ "category-history" }).out.find(sim_category::kAbsentId), std::string::npos); // a real "no rank"
 }
@@ -103,21 +103,26 @@ TEST_F(CategoryCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
 // settings file's section "proxy" does the same when no --proxy is given.
 TEST_F(CategoryCommandsTest, ProxyOptionCarriesEveryRequest)
 {
-    const std::string proxy = s_sim->BaseUrl().substr(std::string("http://").size());
-    s_sim->ClearRequests();
-    const RankCliRun run = Run({ "--proxy", "http://bob:hunter2@" + proxy, "--host", "public_api=http://shop.invalid",
+    // a simulator that only plays the proxy: requests for the made-up shop host arrive as absolute URIs
+    PlatformSim proxySim(false);
+    proxySim.Any("http://shop\\.invalid/.*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("via proxy", "text/plain");
+    });
+    ASSERT_TRUE(proxySim.Start());
+    const std::string proxy = proxySim.BaseUrl().substr(std::string("http://").size());
+    const CliRun run = Run({ "--proxy", "http://bob:hunter2@" + proxy, "--host", "public_api=http://shop.invalid",
         "categories" });
-    EXPECT_EQ(run.code, 1); // the proxy's own answer is no category list
+    EXPECT_EQ(run.exitCode, 1); // the proxy's own answer is no category list
     EXPECT_EQ(run.err.find("hunter2"), std::string::npos);
-    auto requests = s_sim->Requests();
+    auto requests = proxySim.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "http://shop.invalid/operations");
     EXPECT_EQ(requests[0].Header("Proxy-Authorization"), "Basic Ym9iOmh1bnRlcjI="); // bob:hunter2
 
     WriteFileBytes(dir / "setsoft.ini", "[proxy]\r\naddress=" + proxy + "\r\nuser=\r\n");
-    s_sim->ClearRequests();
-    EXPECT_EQ(Run({ "--host", "public_api=http://shop.invalid", "categories" }).code, 1);
-    requests = s_sim->Requests();
+    proxySim.ClearRequests();
+    EXPECT_EQ(Run({ "--host", "public_api=http://shop.invalid", "categories" }).exitCode, 1);
+    requests = proxySim.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "http://shop.invalid/operations");
     EXPECT_EQ(requests[0].HeaderCount("Proxy-Authorization"), 0);

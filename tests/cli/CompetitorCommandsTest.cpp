@@ -6,11 +6,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <thread>
-
-extern char** environ;
 
 namespace shangque::test {
 namespace {
@@ -28,12 +24,12 @@ protected:
 
 TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
 {
-    RankCliRun run = Run({ "competitor", "880102", sim_goods::kShortSnId, "880102" });
-    ASSERT_EQ(run.code, 0) << run.err;
+    CliRun run = Run({ "competitor", "880102", sim_goods::kShortSnId, "880102" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u); // the repeated id once
     EXPECT_EQ(lines[0], "序号\t主图\t宝贝id\t总销量\t日均销量\t创建日期\t发布天数\t价格\t是否监控\t监控记录\t查询时间");
-    EXPECT_EQ(lines[1].rfind("1\t" + s_sim->BaseUrl() + "/img/goods/880102.jpg\t880102\t1000\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("1\t" + sim().BaseUrl() + "/img/goods/880102.jpg\t880102\t1000\t", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("\t2017-12-11\t"), std::string::npos);
     EXPECT_NE(lines[2].find("\t880105\t"), std::string::npos);
     EXPECT_NE(lines[2].find("\t\t\t\t"), std::string::npos); // no date, no days, no daily sales
@@ -41,23 +37,19 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
     EXPECT_FALSE(std::filesystem::exists(dir / "idjl"));
 
     run = Run({ "competitor" }, "880103\n\n880103\n");
-    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), 2u);
 
-    s_sim->SetFault("/v3/goods/", [] {
-        SimFault fault;
-        fault.kind = SimFaultKind::Http500;
-        return fault;
-    }());
+    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Http500));
     run = Run({ "competitor", "880103" });
-    s_sim->ClearFaults();
-    EXPECT_EQ(run.code, 1);
+    sim().ClearFaults();
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("880103"), std::string::npos);
 }
 
 TEST_F(CompetitorCommandsTest, RefusesBadInput)
 {
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     const struct {
         std::vector<std::string> args;
         const char* err;
@@ -70,19 +62,19 @@ TEST_F(CompetitorCommandsTest, RefusesBadInput)
         { { "competitor-records", "--goods", "1", "--daily", "--chart" }, "one of" },
     };
     for (const auto& c : cases) {
-        const RankCliRun run = Run(c.args);
-        EXPECT_EQ(run.code, 2) << c.args.front();
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.front();
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "data.db"));
     EXPECT_FALSE(std::filesystem::exists(dir / "idjl"));
 }
 
 TEST_F(CompetitorCommandsTest, SamplesUntilTheFirstGoodsWithoutSales)
 {
-    RankCliRun run = Run({ "competitor-sample", "880102", "880103", sim_goods::kNoSalesId, "880001" });
-    EXPECT_EQ(run.code, 1);
+    CliRun run = Run({ "competitor-sample", "880102", "880103", sim_goods::kNoSalesId, "880001" });
+    EXPECT_EQ(run.exitCode, 1);
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0], "时间\t销量\t宝贝id\t价格");
@@ -92,7 +84,7 @@ TEST_F(CompetitorCommandsTest, SamplesUntilTheFirstGoodsWithoutSales)
     EXPECT_TRUE(Stored("880001").empty());
 
     run = Run({ "competitor-sample", "880102" });
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Stored("880102").size(), 2u);
     EXPECT_EQ(ReadFileBytes(dir / "idjl"), "|880102|880103|880104|880001|");
 
@@ -103,11 +95,11 @@ TEST_F(CompetitorCommandsTest, SamplesUntilTheFirstGoodsWithoutSales)
 TEST_F(CompetitorCommandsTest, ReadsAndDeletesRecords)
 {
     // No database: the messages, and none is made.
-    RankCliRun run = Run({ "competitor-records", "--goods", "22" });
-    EXPECT_EQ(run.code, 1);
+    CliRun run = Run({ "competitor-records", "--goods", "22" });
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.find("打开数据库失败，请关闭再开。\n无记录或请重试\n"), 0u) << run.err;
     run = Run({ "competitor-records", "--goods", "22", "--delete" });
-    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("打开数据库失败", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "data.db"));
 
@@ -132,39 +124,25 @@ TEST_F(CompetitorCommandsTest, ReadsAndDeletesRecords)
     EXPECT_EQ(Lines(run.out).size(), 1u);
     EXPECT_NE(run.out.find(R"("data":[0,4,6])"), std::string::npos);
     run = Run({ "competitor-records", "--goods", "5" });
-    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "无记录或请重试\n");
 
     run = Run({ "competitor-records", "--goods", "22", "--delete" });
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Stored("22").empty());
     EXPECT_EQ(ReadFileBytes(dir / "idjl"), "|122|5|");
 }
 
 TEST_F(CompetitorCommandsTest, WatchSamplesUntilASignal)
 {
-    const std::string out = (dir / "out.txt").string();
-    std::vector<std::string> args = { SHANGQUE_CLI_PATH, "--data-dir", dir.str(), "--host",
-        "public_api=" + s_sim->BaseUrl(), "competitor-sample", "--watch", "--interval", "5", "880102" };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-    for (int i = 0; i < 200 && Lines(ReadFileBytes(out)).size() < 2; ++i)
+    CliChild child({ "--data-dir", dir.str(), "--host", "public_api=" + sim().BaseUrl(), "competitor-sample",
+        "--watch", "--interval", "5", "880102" });
+    ASSERT_TRUE(child.Started());
+    for (int i = 0; i < 200 && Lines(child.Out()).size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Lines(ReadFileBytes(out)).size(), 2u); // one sample, then the signal
+    const CliRun run = child.Stop(SIGTERM);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Lines(run.out).size(), 2u); // one sample, then the signal
     EXPECT_EQ(Stored("880102").size(), 1u);
 }
 
@@ -178,15 +156,15 @@ using ShopGoodsCommandTest = RankCliTest;
 
 TEST_F(ShopGoodsCommandTest, ListsAShopsGoodsIds)
 {
-    RankCliRun run = Run({ "shop-goods", "--shop", sim_shop::kSmallShopId });
-    EXPECT_EQ(run.code, 0) << run.err;
+    CliRun run = Run({ "shop-goods", "--shop", sim_shop::kSmallShopId });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "宝贝id\n300701\n300702\n300703\n");
     run = Run({ "shop-goods", "--shop", sim_shop::kRepeatShopId });
     EXPECT_EQ(run.out, "宝贝id\n300101\n300401\n300101\n");
     run = Run({ "shop-goods", "--shop", sim_shop::kBigShopId });
     EXPECT_EQ(Lines(run.out).size(), 501u); // 500 ids under the header
 
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     const struct {
         std::vector<std::string> args;
         int code;
@@ -198,11 +176,11 @@ TEST_F(ShopGoodsCommandTest, ListsAShopsGoodsIds)
     };
     for (const auto& refusal : refusals) {
         run = Run(refusal.args);
-        EXPECT_EQ(run.code, refusal.code) << refusal.args.back();
+        EXPECT_EQ(run.exitCode, refusal.code) << refusal.args.back();
         EXPECT_EQ(run.err, refusal.err);
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(s_sim->Requests().size(), 1u); // only the shop the platform rejects was asked about
+    EXPECT_EQ(sim().Requests().size(), 1u); // only the shop the platform rejects was asked about
 }
 
 } // namespace

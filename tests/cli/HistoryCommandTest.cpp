@@ -1,4 +1,5 @@
 // shangque-cli keyword-history and category-history as child processes over a prepared data folder.
+#include "CliRun.h"
 #include "TempDir.h"
 #include "store/RankHistoryStore.h"
 #include "store/CategoryHistory.h"
@@ -7,17 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <sys/wait.h>
-
 namespace shangque::test {
 namespace {
-
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
 
 class HistoryCommandTest : public ::testing::Test {
 protected:
@@ -36,16 +28,9 @@ protected:
 
     CliRun Run(const std::vector<std::string>& args)
     {
-        std::string command = std::string("'") + SHANGQUE_CLI_PATH + "' --data-dir '" + m_dir.str() + "'";
-        for (const std::string& arg : args)
-            command += " '" + arg + "'";
-        command += " </dev/null >'" + (m_dir / "out.txt").string() + "' 2>'" + (m_dir / "err.txt").string() + "'";
-        CliRun run;
-        const int status = std::system(command.c_str());
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFileBytes(m_dir / "out.txt");
-        run.err = ReadFileBytes(m_dir / "err.txt");
-        return run;
+        std::vector<std::string> full { "--data-dir", m_dir.str() };
+        full.insert(full.end(), args.begin(), args.end());
+        return RunCliProcess(full);
     }
 
     TempDir m_dir;
@@ -67,7 +52,7 @@ TEST_F(HistoryCommandTest, ListsGoodsKeywordsAndRecords)
     };
     for (const auto& c : cases) {
         const CliRun run = Run(c.args);
-        EXPECT_EQ(run.code, 0) << c.args.back() << run.err;
+        EXPECT_EQ(run.exitCode, 0) << c.args.back() << run.err;
         EXPECT_EQ(run.out, c.out) << c.args.back();
     }
 }
@@ -75,14 +60,14 @@ TEST_F(HistoryCommandTest, ListsGoodsKeywordsAndRecords)
 TEST_F(HistoryCommandTest, PrintsTheTrendOptionText)
 {
     CliRun run = Run({ "keyword-history", "--goods", "123", "--keyword", "连衣裙" });
-    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 100, 103 }));
     EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, 12 }));
     EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12, 13 }));
 
     run = Run({ "category-history", "--goods", "456", "--trend" });
-    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["title"]["text"], "456");
     EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 35 }));
@@ -92,12 +77,12 @@ TEST_F(HistoryCommandTest, PrintsTheTrendOptionText)
 TEST_F(HistoryCommandTest, DeletesAGoodsItemsHistory)
 {
     CliRun run = Run({ "keyword-history", "--goods", "123", "--delete" });
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "删除成功。\n");
     EXPECT_EQ(Run({ "keyword-history" }).out, "宝贝id\n77\n");
 
     run = Run({ "category-history", "--goods", "456", "--delete" });
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Run({ "category-history" }).out, "宝贝id\n");
 }
 
@@ -120,7 +105,7 @@ TEST_F(HistoryCommandTest, RefusesBadArgumentsAndUnknownGoods)
     };
     for (const auto& c : cases) {
         const CliRun run = Run(c.args);
-        EXPECT_EQ(run.code, c.code) << c.args.back();
+        EXPECT_EQ(run.exitCode, c.code) << c.args.back();
         EXPECT_FALSE(run.err.empty()) << c.args.back();
     }
     EXPECT_EQ(Run({ "keyword-history" }).out, "宝贝id\n123\n77\n");
@@ -130,12 +115,10 @@ TEST_F(HistoryCommandTest, AForeignFileIsReportedAndKept)
 {
     TempDir other;
     WriteFileBytes(other / "Keywords.mdb", "not a database");
-    const std::string command = std::string("'") + SHANGQUE_CLI_PATH + "' --data-dir '" + other.str()
-        + "' keyword-history >/dev/null 2>'" + (other / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    const CliRun run = RunCliProcess({ "--data-dir", other.str(), "keyword-history" });
+    EXPECT_EQ(run.exitCode, 1);
     // it says what the file is not, that it was left as it is and what to do
-    EXPECT_EQ(ReadFileBytes(other / "err.txt").rfind(RankHistoryStore::ForeignFileMessage("Keywords.mdb") + "\n", 0), 0u);
+    EXPECT_EQ(run.err.rfind(RankHistoryStore::ForeignFileMessage("Keywords.mdb") + "\n", 0), 0u);
     EXPECT_EQ(ReadFileBytes(other / "Keywords.mdb"), "not a database");
 }
 

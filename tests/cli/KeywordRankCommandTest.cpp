@@ -1,56 +1,22 @@
 // shangque-cli keyword-rank as a child process against the simulator.
-#include "PlatformSim.h"
+#include "CliSimTest.h"
 #include "SimGoods.h"
-#include "TempDir.h"
 #include "store/KeywordHistory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace shangque::test {
 namespace {
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-class KeywordRankCommandTest : public ::testing::Test {
+class KeywordRankCommandTest : public CliSimTest {
 protected:
-    static void SetUpTestSuite()
+    std::vector<std::string> SimHostKeys() const override
     {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
-
-    // Runs the CLI with every host on the simulator; arguments are single-quoted for the shell.
-    CliRun Run(const std::vector<std::string>& args, const std::string& input = "")
-    {
-        std::string command = std::string("'") + SHANGQUE_CLI_PATH + "' --data-dir '" + dir.str() + "'";
-        for (const char* key : {"search_api", "public_api", "mobile_web", "merchant"})
-            command += std::string(" --host ") + key + "=" + s_sim->BaseUrl();
-        for (const std::string& arg : args)
-            command += " '" + arg + "'";
-        WriteFileBytes(dir / "in.txt", input);
-        command += " <'" + (dir / "in.txt").string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
-                   (dir / "err.txt").string() + "'";
-        CliRun run;
-        const int status = std::system(command.c_str());
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFileBytes(dir / "out.txt");
-        run.err = ReadFileBytes(dir / "err.txt");
-        return run;
+        return {"search_api", "public_api", "mobile_web", "merchant"};
     }
 
     std::vector<KeywordRecord> Records(const std::string& keyword)
@@ -59,17 +25,12 @@ protected:
         history.OpenKeywordHistory();
         return history.Records(sim_goods::kTargetId, keyword);
     }
-
-    static PlatformSim* s_sim;
-    TempDir dir;
 };
-
-PlatformSim* KeywordRankCommandTest::s_sim = nullptr;
 
 TEST_F(KeywordRankCommandTest, WritesTheListAndStoresTheHistory)
 {
     const CliRun run = Run({"keyword-rank", "--goods", "880001", "--pages", "2", "连衣裙", "无货词"});
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "序号\t关键字\t宝贝id\t宝贝标题\t团购价\t销量\t排名\t变化\t排名[推广位]\n"
               "1\t连衣裙\t880001\t夏季新款 女鞋 平底 单鞋 女鞋\t12.9\t1234\t7\t新\t7 [2]\n"
@@ -83,7 +44,7 @@ TEST_F(KeywordRankCommandTest, WritesTheListAndStoresTheHistory)
 TEST_F(KeywordRankCommandTest, ReadsKeywordsFromStandardInputAndWritesJson)
 {
     const CliRun run = Run({"--format", "json", "keyword-rank", "--goods", "880001", "--paid-only"}, "女鞋\r\n\r\n");
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     // 84 paid items and the goods item itself, one JSON object a line
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 85);
     EXPECT_NE(run.out.find(R"({"序号":"2","关键字":"女鞋","宝贝id":"880001")"), std::string::npos) << run.out;
@@ -93,7 +54,7 @@ TEST_F(KeywordRankCommandTest, ReadsKeywordsFromStandardInputAndWritesJson)
 TEST_F(KeywordRankCommandTest, FailedChecksAndUsageErrors)
 {
     const CliRun failed = Run({"keyword-rank", "--goods", "880001", "坏词", "女鞋"});
-    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.out.find("1\t坏词\t\t\t\t\t查询失败\t\t\n"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("2\t女鞋\t880001\t"), std::string::npos);
     EXPECT_TRUE(Records("坏词").empty());
@@ -107,14 +68,14 @@ TEST_F(KeywordRankCommandTest, FailedChecksAndUsageErrors)
         {"keyword-rank", "--goods", "880001"},
         {"keyword-rank", "--goods", "880001", "--bogus", "女鞋"},
     };
-    s_sim->ClearRequests();
+    sim().ClearRequests();
     for (const auto& args : usage) {
         const CliRun run = Run(args);
-        EXPECT_EQ(run.code, 2) << args[2];
+        EXPECT_EQ(run.exitCode, 2) << args[2];
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(run.err.empty());
     }
-    EXPECT_TRUE(s_sim->RequestsTo("/search").empty());
+    EXPECT_TRUE(sim().RequestsTo("/search").empty());
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TEST_F(LimitRaiserCommandsTest, PrintsThePlanTableOfAKind)
         "1\t场景-猜你喜欢\t2\t300\t8000\t120\t88\t200\t推广中\t1.5%\t2.27\t0.73\t5\n"
         "2\t场景-类目页\t1\t120\t3000\t45\t150.5\t0\t推广中\t1.5%\t0\t3.34\t0\n");
     EXPECT_EQ(Run({ "plan-table", "--kind", "all" }).exitCode, 2);
-    sim().SetFault("/venus/api/target/query/realtime/plan", { SimFaultKind::LoginExpired });
+    sim().SetFault("/venus/api/target/query/realtime/plan", Fault(SimFaultKind::LoginExpired));
     EXPECT_EQ(Run({ "plan-table", "--kind", "scene" }).exitCode, 1);
 }
 

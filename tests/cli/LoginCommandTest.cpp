@@ -1,44 +1,24 @@
 // shangque-cli login and whoami as a child process against the simulator's merchant backend.
-#include "CliRun.h"
-#include "PlatformSim.h"
+#include "CliSimTest.h"
 #include "SimMerchant.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/stat.h>
-#include <thread>
 
 namespace shangque::test {
 namespace {
 
-class LoginCommandTest : public ::testing::Test {
+class LoginCommandTest : public CliSimTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-        while (!s_sim->server().is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
+    std::vector<std::string> SimHostKeys() const override { return {"merchant"}; }
 
     CliRun Run(std::vector<std::string> args, const std::string& input = {})
     {
-        std::vector<std::string> full{"--data-dir", dir.str(), "--host", "merchant=" + s_sim->BaseUrl(),
-                                      "--cookies-file", Cookies()};
-        full.insert(full.end(), args.begin(), args.end());
-        return RunCliProcess(full, input);
+        args.insert(args.begin(), {"--cookies-file", Cookies()});
+        return CliSimTest::Run(args, input);
     }
     std::string Cookies() const { return (dir / "cookies").string(); }
-
-    static inline PlatformSim* s_sim = nullptr;
-    TempDir dir;
 };
 
 TEST_F(LoginCommandTest, LoginKeepsTheCookiesOwnerOnlyAndWhoamiReadsThem)
@@ -87,7 +67,7 @@ TEST_F(LoginCommandTest, RefusedLoginsAndUsageErrors)
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_FALSE(std::filesystem::exists(Cookies()));
     }
-    const CliRun noFile = RunCliProcess({"--host", "merchant=" + s_sim->BaseUrl(), "login", "--account", "demo"},
+    const CliRun noFile = RunCliProcess({"--host", "merchant=" + sim().BaseUrl(), "login", "--account", "demo"},
                                         "demo-pass\n2468\n");
     EXPECT_EQ(noFile.exitCode, 2);
     EXPECT_NE(noFile.err.find("--cookies-file"), std::string::npos) << noFile.err;

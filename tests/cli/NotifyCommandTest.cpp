@@ -1,60 +1,35 @@
 // shangque-cli notify-test, global --notify on the rank commands, the "变化" column and the history
 // exports, as child processes against the simulator's robots.
-#include "PlatformSim.h"
+#include "CliSimTest.h"
 #include "SimGoods.h"
 #include "SimRobots.h"
-#include "TempDir.h"
 #include "store/CategoryHistory.h"
 #include "store/KeywordHistory.h"
 #include "table/CsvFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace shangque::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-class NotifyCommandTest : public ::testing::Test {
+class NotifyCommandTest : public CliSimTest {
 protected:
-    static void SetUpTestSuite()
+    std::vector<std::string> SimHostKeys() const override { return { "search_api", "public_api", "mobile_web" }; }
+    void SetUp() override
     {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
+        CliSimTest::SetUp();
+        SimRobots::Clear();
     }
-    static void TearDownTestSuite()
+    void TearDown() override
     {
-        delete s_sim;
-        s_sim = nullptr;
+        SimRobots::Clear();
+        CliSimTest::TearDown();
     }
-    void SetUp() override { SimRobots::Clear(); }
-    void TearDown() override { SimRobots::Clear(); }
 
-    CliResult Cli(const std::vector<std::string>& args)
-    {
-        std::string command = std::string("'") + SHANGQUE_CLI_PATH + "' --data-dir '" + dir.str() + "'";
-        for (const char* key : { "search_api", "public_api", "mobile_web" })
-            command += std::string(" --host ") + key + "=" + s_sim->BaseUrl();
-        for (const std::string& arg : args)
-            command += " '" + arg + "'";
-        command += " </dev/null >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
-        CliResult run;
-        const int status = std::system(command.c_str());
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFileBytes(dir / "out.txt");
-        run.err = ReadFileBytes(dir / "err.txt");
-        return run;
-    }
     void Settings(const std::string& lines, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
     {
         WriteFileBytes(dir / "setsoft.ini", "[notify]\r\n" + lines);
@@ -62,21 +37,16 @@ protected:
     }
     std::string DingTalk(const std::string& token) const
     {
-        return "dingtalk_webhook=" + s_sim->BaseUrl() + "/robot/send?access_token=" + token + "\r\n";
+        return "dingtalk_webhook=" + sim().BaseUrl() + "/robot/send?access_token=" + token + "\r\n";
     }
-
-    static PlatformSim* s_sim;
-    TempDir dir;
 };
-
-PlatformSim* NotifyCommandTest::s_sim = nullptr;
 
 TEST_F(NotifyCommandTest, TestMessageIsSignedWithTheSecretOfAnOwnerOnlyFile)
 {
     SimRobots::SetSecret("shop", "SECshop");
     Settings(DingTalk("shop") + "dingtalk_secret=SECshop\r\n");
-    CliResult run = Cli({ "notify-test" });
-    EXPECT_EQ(run.code, 0) << run.err;
+    CliRun run = Run({ "notify-test" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_TRUE(received[0].signed_ok);
@@ -87,8 +57,8 @@ TEST_F(NotifyCommandTest, TestMessageIsSignedWithTheSecretOfAnOwnerOnlyFile)
     SimRobots::Clear();
     Settings(DingTalk("shop") + "dingtalk_secret=SECshop\r\n",
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    run = Cli({ "notify-test" });
-    EXPECT_EQ(run.code, 1);
+    run = Run({ "notify-test" });
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("chmod 600"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("SECshop"), std::string::npos);
     EXPECT_TRUE(SimRobots::Received().empty());
@@ -96,10 +66,10 @@ TEST_F(NotifyCommandTest, TestMessageIsSignedWithTheSecretOfAnOwnerOnlyFile)
 
 TEST_F(NotifyCommandTest, TestMessageFailuresNameTheChannelAndExitOne)
 {
-    Settings("wecom_webhook=" + s_sim->BaseUrl() + "/cgi-bin/webhook/send?key=k1\r\n" + DingTalk("d1"));
+    Settings("wecom_webhook=" + sim().BaseUrl() + "/cgi-bin/webhook/send?key=k1\r\n" + DingTalk("d1"));
     SimRobots::Script("k1", { "badtoken" });
-    CliResult run = Cli({ "notify-test", "--channel", "wecom" });
-    EXPECT_EQ(run.code, 1);
+    CliRun run = Run({ "notify-test", "--channel", "wecom" });
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("企业微信机器人"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("93000"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("k1"), std::string::npos); // the key is never printed
@@ -107,10 +77,10 @@ TEST_F(NotifyCommandTest, TestMessageFailuresNameTheChannelAndExitOne)
     EXPECT_EQ(SimRobots::Received()[0].robot, "wecom"); // --channel: the 钉钉 robot is left alone
 
     fs::remove(dir / "setsoft.ini");
-    run = Cli({ "notify-test" });
-    EXPECT_EQ(run.code, 1);
+    run = Run({ "notify-test" });
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("提醒未设置"), std::string::npos) << run.err;
-    EXPECT_EQ(Cli({ "notify-test", "--channel", "qq" }).code, 2);
+    EXPECT_EQ(Run({ "notify-test", "--channel", "qq" }).exitCode, 2);
 }
 
 TEST_F(NotifyCommandTest, KeywordRankShowsTheChangeAndAlertsADrop)
@@ -121,8 +91,8 @@ TEST_F(NotifyCommandTest, KeywordRankShowsTheChangeAndAlertsADrop)
         ASSERT_TRUE(history.StoreKeywordRank(sim_goods::kTargetId, "女鞋", "1", "", "", "2026-12-01 10:00:00").ok);
     }
     Settings(DingTalk("ranks") + "rank_drop_places=3\r\n");
-    CliResult run = Cli({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
-    EXPECT_EQ(run.code, 0) << run.err;
+    CliRun run = Run({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\t排名\t变化\t排名[推广位]\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\t5\t↓4\t"), std::string::npos) << run.out;
     auto received = SimRobots::Received();
@@ -132,15 +102,15 @@ TEST_F(NotifyCommandTest, KeywordRankShowsTheChangeAndAlertsADrop)
 
     // the same rank again: "-" and no alert
     SimRobots::Clear();
-    run = Cli({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
-    EXPECT_EQ(run.code, 0);
+    run = Run({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("\t5\t-\t"), std::string::npos) << run.out;
     EXPECT_TRUE(SimRobots::Received().empty());
 
     // --notify without a configured channel is refused before any lookup
     fs::remove(dir / "setsoft.ini");
-    run = Cli({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
-    EXPECT_EQ(run.code, 2);
+    run = Run({ "--notify", "keyword-rank", "--goods", sim_goods::kTargetId, "女鞋" });
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
 }
 
@@ -156,8 +126,8 @@ TEST_F(NotifyCommandTest, HistoriesExportAsCsvThatReadsBack)
         ASSERT_TRUE(categories.OpenCategoryHistory().ok);
         ASSERT_TRUE(categories.StoreCategoryRank("456", "35", "", "7", "2017-12-05 09:03:07", "100", "12.9").ok);
     }
-    CliResult run = Cli({ "keyword-history", "--goods", "123", "--export", (dir / "k.csv").string() });
-    ASSERT_EQ(run.code, 0) << run.err;
+    CliRun run = Run({ "keyword-history", "--goods", "123", "--export", (dir / "k.csv").string() });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string text = ReadFileBytes(dir / "k.csv");
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     const std::vector<CsvRow> expected = { { "关键词", "排名", "销量", "价格", "时间" },
@@ -165,16 +135,16 @@ TEST_F(NotifyCommandTest, HistoriesExportAsCsvThatReadsBack)
         { "连衣裙", "12", "103", "13.5", "2017-12-07 09:03:07" } };
     EXPECT_EQ(ReadCsvText(text), expected);
 
-    run = Cli({ "category-history", "--goods", "456", "--export", (dir / "c.csv").string() });
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = Run({ "category-history", "--goods", "456", "--export", (dir / "c.csv").string() });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<CsvRow> categoryRows = { { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" },
         { "35", "", "7", "100", "12.9", "2017-12-05 09:03:07" } };
     EXPECT_EQ(ReadCsvText(ReadFileBytes(dir / "c.csv")), categoryRows);
 
-    EXPECT_EQ(Cli({ "keyword-history", "--goods", "999", "--export", (dir / "x.csv").string() }).code, 1);
+    EXPECT_EQ(Run({ "keyword-history", "--goods", "999", "--export", (dir / "x.csv").string() }).exitCode, 1);
     EXPECT_FALSE(fs::exists(dir / "x.csv"));
-    EXPECT_EQ(Cli({ "keyword-history", "--goods", "123", "--export", (dir / "no" / "k.csv").string() }).code, 1);
-    EXPECT_EQ(Cli({ "keyword-history", "--export", (dir / "k.csv").string() }).code, 2);
+    EXPECT_EQ(Run({ "keyword-history", "--goods", "123", "--export", (dir / "no" / "k.csv").string() }).exitCode, 1);
+    EXPECT_EQ(Run({ "keyword-history", "--export", (dir / "k.csv").string() }).exitCode, 2);
 }
 
 } // namespace

@@ -1,22 +1,21 @@
 // The promotion commands of shangque-cli as a child process against the simulator: outputs, dry runs that
 // send nothing, exit codes, and the keyword-set rules.
-#include "CliRun.h"
-#include "SimHostsTest.h"
+#include "CliSimTest.h"
 #include "SimMerchant.h"
 #include "SimPlanTables.h"
 #include "SimPromotion.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace shangque::test {
 namespace {
 
-class PromotionCommandsTest : public SimHostsTest {
+class PromotionCommandsTest : public CliSimTest {
 protected:
+    std::vector<std::string> SimHostKeys() const override { return { "merchant", "search_api" }; }
     void SetUp() override
     {
-        SimHostsTest::SetUp();
+        CliSimTest::SetUp();
         SimPromotion::Of(sim()).Reset();
         SimPlanTables::Of(sim()).Reset();
         WriteFileBytes(dir / "cookies",
@@ -25,15 +24,12 @@ protected:
 
     CliRun Run(std::vector<std::string> args)
     {
-        std::vector<std::string> full { "--data-dir", dir.str(), "--host", "merchant=" + sim().BaseUrl(), "--host",
-            "search_api=" + sim().BaseUrl(), "--cookies-file", (dir / "cookies").string() };
-        full.insert(full.end(), args.begin(), args.end());
-        return RunCliProcess(full);
+        args.insert(args.begin(), { "--cookies-file", (dir / "cookies").string() });
+        return CliSimTest::Run(args);
     }
 
     SimPromotion& promotion() { return SimPromotion::Of(sim()); }
     SimPlanTables& planTables() { return SimPlanTables::Of(sim()); }
-    TempDir dir;
 };
 
 TEST_F(PromotionCommandsTest, ReadsBalancePlansFiguresGoodsAndKeywords)
@@ -161,7 +157,7 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
     EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
 
     // a failed keyword load blocks every write
-    sim().SetFault("/venus/api/query/goodsKeywords", { SimFaultKind::Garbage });
+    sim().SetFault("/venus/api/query/goodsKeywords", Fault(SimFaultKind::Garbage));
     const CliRun failed = Run({ "keyword-bids", "--plan", "1001", "--goods", "880002", "a=1" });
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("关键词读取失败"), std::string::npos) << failed.err;

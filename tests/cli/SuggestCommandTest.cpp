@@ -1,7 +1,5 @@
 // shangque-cli suggest as a child process against the simulator.
-#include "CliRun.h"
-#include "PlatformSim.h"
-#include "TempDir.h"
+#include "CliSimTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +19,17 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class SuggestCommandTest : public ::testing::Test {
+class SuggestCommandTest : public CliSimTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        s_sim->server().set_keep_alive_timeout(1); // a stop waits for kept-alive connections
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
+    std::vector<std::string> SimHostKeys() const override { return { "search_api" }; }
 
+    // Runs with the search host on the simulator, or on `host` when one is given.
     CliRun Suggest(std::vector<std::string> args, const std::string& input = {}, const std::string& host = {})
     {
-        std::vector<std::string> all { "--host", "search_api=" + (host.empty() ? s_sim->BaseUrl() : host), "--data-dir",
-            m_dir.str() };
-        all.insert(all.end(), args.begin(), args.end());
-        return RunCliProcess(all, input);
+        if (!host.empty())
+            args.insert(args.begin(), { "--host", "search_api=" + host });
+        return Run(args, input);
     }
-
-    static inline PlatformSim* s_sim = nullptr;
-    TempDir m_dir;
 };
 
 TEST_F(SuggestCommandTest, WritesTheTableRowsAndTheCompletionMessage)

@@ -1,31 +1,30 @@
 // --notify on the watchers' commands: one masked, signed message per pass through the simulator's robot,
 // and the competitor samples' growth threshold.
-#include "CliRun.h"
-#include "SimHostsTest.h"
+#include "CliSimTest.h"
 #include "SimMerchant.h"
 #include "SimRobots.h"
 #include "SimShop.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <regex>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 namespace shangque::test {
 namespace {
 
-class WatcherAlertsTest : public SimHostsTest {
+class WatcherAlertsTest : public CliSimTest {
 protected:
+    std::vector<std::string> SimHostKeys() const override
+    {
+        return { "public_api", "old_public_api", "merchant", "mobile_web" };
+    }
     void SetUp() override
     {
-        SimHostsTest::SetUp();
+        CliSimTest::SetUp();
         SimRobots::Clear();
         SimRobots::SetSecret("shop", "SECshop");
         WriteFileBytes(dir / "setsoft.ini",
@@ -40,20 +39,15 @@ protected:
     void TearDown() override
     {
         SimRobots::Clear();
-        SimHostsTest::TearDown();
+        CliSimTest::TearDown();
     }
-    CliRun Run(const std::vector<std::string>& args) { return RunCliProcess(Args(args)); }
-    std::vector<std::string> Args(const std::vector<std::string>& args)
+    // With the logged-in cookies and --notify.
+    std::vector<std::string> AlertArgs(std::vector<std::string> args)
     {
-        std::vector<std::string> full { "--data-dir", dir.str(), "--cookies-file", (dir / "cookies").string(),
-            "--notify" };
-        for (const char* key : { "public_api", "old_public_api", "merchant", "mobile_web" })
-            full.insert(full.end(), { "--host", std::string(key) + "=" + sim().BaseUrl() });
-        full.insert(full.end(), args.begin(), args.end());
-        return full;
+        args.insert(args.begin(), { "--cookies-file", (dir / "cookies").string(), "--notify" });
+        return Args(args);
     }
-
-    TempDir dir;
+    CliRun Run(const std::vector<std::string>& args) { return RunCliProcess(AlertArgs(args)); }
 };
 
 TEST_F(WatcherAlertsTest, RefundsSendOneSignedMaskedMessagePerPass)
@@ -72,26 +66,12 @@ TEST_F(WatcherAlertsTest, RefundsSendOneSignedMaskedMessagePerPass)
 
 TEST_F(WatcherAlertsTest, RefundsWatchAlertsFromTheFirstPassAndWaitsForDeliveryOnASignal)
 {
-    std::vector<std::string> all { SHANGQUE_CLI_PATH };
-    for (std::string& arg : Args({ "refunds", "--watch" }))
-        all.push_back(std::move(arg));
-    std::vector<char*> argv;
-    for (auto& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, SHANGQUE_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    CliChild child(AlertArgs({ "refunds", "--watch" }));
+    ASSERT_TRUE(child.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (SimRobots::Received().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.Stop(SIGINT).exitCode, 0);
     const auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_TRUE(received[0].signed_ok);

@@ -1,23 +1,17 @@
 // shangque-cli group-orders and refunds as child processes against the simulator: tables, exit codes,
 // refusals that send nothing, cookies written back, and --watch ended by a signal.
-#include "CliRun.h"
+#include "CliSimTest.h"
 #include "SimAfterSales.h"
-#include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace shangque::test {
 namespace {
@@ -27,21 +21,21 @@ int Lines(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class WatcherCommandsTest : public SimHostsTest {
+class WatcherCommandsTest : public CliSimTest {
 protected:
-    std::vector<std::string> Args(std::vector<std::string> args, bool cookies = true)
+    std::vector<std::string> SimHostKeys() const override
     {
-        std::vector<std::string> full { "--data-dir", dir.str() };
-        for (const char* key : { "public_api", "old_public_api", "merchant", "mobile_web" })
-            full.insert(full.end(), { "--host", std::string(key) + "=" + sim().BaseUrl() });
+        return { "public_api", "old_public_api", "merchant", "mobile_web" };
+    }
+    std::vector<std::string> WatcherArgs(std::vector<std::string> args, bool cookies = true)
+    {
         if (cookies)
-            full.insert(full.end(), { "--cookies-file", CookiesFile() });
-        full.insert(full.end(), args.begin(), args.end());
-        return full;
+            args.insert(args.begin(), { "--cookies-file", CookiesFile() });
+        return Args(args);
     }
     CliRun Run(std::vector<std::string> args, bool cookies = true)
     {
-        return RunCliProcess(Args(std::move(args), cookies));
+        return RunCliProcess(WatcherArgs(std::move(args), cookies));
     }
     std::string CookiesFile() const { return (dir / "cookies").string(); }
     void LogIn()
@@ -54,37 +48,15 @@ protected:
     // Starts the program, waits until its output has `lines` lines, sends SIGINT and collects the rest.
     CliRun RunUntilLines(std::vector<std::string> args, int lines)
     {
-        const std::string out = (dir / "watch.out").string(), err = (dir / "watch.err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> all { SHANGQUE_CLI_PATH };
-        for (std::string& arg : Args(std::move(args)))
-            all.push_back(std::move(arg));
-        std::vector<char*> argv;
-        for (auto& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        CliRun run;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, SHANGQUE_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            return run;
-        posix_spawn_file_actions_destroy(&actions);
+        CliChild child(WatcherArgs(std::move(args)));
+        if (!child.Started())
+            return {};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Lines(ReadFileBytes(dir / "watch.out")) < lines && std::chrono::steady_clock::now() < deadline)
+        while (Lines(child.Out()) < lines && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGINT);
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
-        run.out = ReadFileBytes(dir / "watch.out");
-        run.err = ReadFileBytes(dir / "watch.err");
-        return run;
+        return child.Stop(SIGINT);
     }
-
-    TempDir dir;
 };
 
 TEST_F(WatcherCommandsTest, GroupOrdersPrintsOneCycle)
@@ -126,7 +98,7 @@ TEST_F(WatcherCommandsTest, GroupOrdersRefusalsAndFailures)
         EXPECT_EQ(run.out, "") << c.args.back();
         EXPECT_EQ(!sim().Requests().empty(), c.sends) << c.args.back();
     }
-    sim().SetFault("/v2/mall", { SimFaultKind::Http500 });
+    sim().SetFault("/v2/mall", Fault(SimFaultKind::Http500));
     const CliRun failed = Run({ "group-orders", "--shop", sim_shop::kGroupShopId }, false);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
@@ -159,13 +131,13 @@ TEST_F(WatcherCommandsTest, RefundsRefusalsAndErrorAnswers)
     EXPECT_TRUE(sim().RequestsTo("/mercury/afterSales/list").empty());
 
     LogIn();
-    sim().SetFault("/mercury", { SimFaultKind::LoginExpired });
+    sim().SetFault("/mercury", Fault(SimFaultKind::LoginExpired));
     const CliRun expired = Run({ "refunds" });
     EXPECT_EQ(expired.exitCode, 1);
     EXPECT_NE(expired.err.find("退款监控错误：会话已过期"), std::string::npos) << expired.err;
     EXPECT_EQ(expired.out, "");
 
-    sim().SetFault("/mercury", { SimFaultKind::Reset });
+    sim().SetFault("/mercury", Fault(SimFaultKind::Reset));
     const CliRun failed = Run({ "refunds" });
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");

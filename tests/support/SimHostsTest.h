@@ -4,10 +4,15 @@
 // the process-wide state (hosts, faults, recorded requests, the cookie store) back afterwards.
 //
 //     class GroupOrderTest : public shangque::test::SimHostsTest {};
-//     TEST_F(GroupOrderTest, Finds) { sim().SetFault("/api", {SimFaultKind::Http500}); ... }
+//     TEST_F(GroupOrderTest, Finds) { sim().SetFault("/api", Fault(SimFaultKind::Http500)); ... }
+//
+// Fixtures that already have a base of their own (the widget tests) call PointHostsAtSim() and
+// ReleaseSimHosts() from their SetUp and TearDown instead; a test that needs a simulator of its own
+// starts it with StartOwnSim().
 //
 // Header-only, so that only test programs that link the simulator (shangque_sim) include it.
 #include "PlatformSim.h"
+#include "SimFaults.h"
 #include "web/BrowserCookieStore.h"
 #include "web/Hosts.h"
 
@@ -30,26 +35,41 @@ inline PlatformSim& SharedSim()
     return *sim;
 }
 
+// Starts a simulator that one test owns, for tests that want a fresh one each time. Its stop waits
+// for kept-alive connections, so they close after a second of silence.
+inline bool StartOwnSim(PlatformSim& sim)
+{
+    sim.server().set_keep_alive_timeout(1);
+    return sim.Start();
+}
+
+// Points these host keys (and only these) at the shared simulator, with no faults, no recorded
+// requests and an empty cookie store.
+inline void PointHostsAtSim(const std::vector<std::string>& keys)
+{
+    Hosts::Reset();
+    for (const std::string& key : keys)
+        Hosts::Override(key, SharedSim().BaseUrl());
+    SharedSim().ClearFaults();
+    SharedSim().ClearRequests();
+    BrowserCookieStore::Instance().Clear();
+}
+
+// Puts back what PointHostsAtSim() and the test changed: faults, the cookie store and the hosts.
+inline void ReleaseSimHosts()
+{
+    SharedSim().ClearFaults();
+    BrowserCookieStore::Instance().Clear();
+    Hosts::Reset();
+}
+
 class SimHostsTest : public ::testing::Test {
 protected:
     // Every host key points at the simulator unless a fixture narrows the list.
     virtual std::vector<std::string> SimHostKeys() const { return Hosts::Keys(); }
 
-    void SetUp() override
-    {
-        Hosts::Reset();
-        for (const std::string& key : SimHostKeys())
-            Hosts::Override(key, sim().BaseUrl());
-        sim().ClearFaults();
-        sim().ClearRequests();
-        BrowserCookieStore::Instance().Clear();
-    }
-    void TearDown() override
-    {
-        sim().ClearFaults();
-        BrowserCookieStore::Instance().Clear();
-        Hosts::Reset();
-    }
+    void SetUp() override { PointHostsAtSim(SimHostKeys()); }
+    void TearDown() override { ReleaseSimHosts(); }
 
     static PlatformSim& sim() { return SharedSim(); }
 };

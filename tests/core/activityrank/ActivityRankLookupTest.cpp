@@ -1,9 +1,8 @@
 // The activity rank finder against the simulator: channels and sub-channels, the three page shapes,
 // positions per goods id, listing all, publish dates, refusals and stop.
-#include "PlatformSim.h"
 #include "SimActivity.h"
+#include "SimHostsTest.h"
 #include "ranking/ActivityRankFinder.h"
-#include "web/Hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,37 +47,17 @@ private:
     std::mutex m_mutex;
 };
 
-class ActivityRankTest : public ::testing::Test {
+class ActivityRankTest : public SimHostsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
-    void SetUp() override
-    {
-        Hosts::Reset();
-        Hosts::Override("public_api", s_sim->BaseUrl());
-        s_sim->ClearFaults();
-        s_sim->ClearRequests();
-    }
-    void TearDown() override { Hosts::Reset(); }
+    std::vector<std::string> SimHostKeys() const override { return { "public_api" }; }
 
     static ActivityLookupInput Input(int channel, long long sub, std::vector<std::string> goods, bool all = false)
     {
         return { channel, sub, std::move(goods), all, false };
     }
 
-    static PlatformSim* s_sim;
     ActivityRankFinder finder;
 };
-
-PlatformSim* ActivityRankTest::s_sim = nullptr;
 
 TEST_F(ActivityRankTest, LoadsChannelsAndSubChannels)
 {
@@ -101,7 +80,7 @@ TEST_F(ActivityRankTest, LoadsChannelsAndSubChannels)
         EXPECT_EQ(list.items, c.items);
         EXPECT_EQ(list.message, c.message);
     }
-    s_sim->SetFault("/famous_brand", { SimFaultKind::Http500 });
+    sim().SetFault("/famous_brand", Fault(SimFaultKind::Http500));
     EXPECT_TRUE(ActivityRankFinder::LoadActivitySubChannels(111).items.empty());
 }
 
@@ -121,7 +100,7 @@ TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        s_sim->ClearRequests();
+        sim().ClearRequests();
         RowSink sink;
         const ActivityLookupSummary summary
             = finder.RunActivityLookup(Input(c.channel, c.sub, { sim_activity::kTargetId }), sink);
@@ -132,12 +111,12 @@ TEST_F(ActivityRankTest, FindsTheGoodsItemInEachShape)
         EXPECT_EQ(row.goods_id, sim_activity::kTargetId);
         EXPECT_EQ(row.title, c.titleStart);
         EXPECT_EQ(row.publish_date, c.date);
-        EXPECT_EQ(row.picture_url, s_sim->BaseUrl() + "/img/pic/770001.png");
+        EXPECT_EQ(row.picture_url, sim().BaseUrl() + "/img/pic/770001.png");
         EXPECT_FALSE(row.price.empty());
         EXPECT_FALSE(row.sales.empty());
         EXPECT_EQ(sink.hits, std::vector<std::string> { sim_activity::kTargetId }); // one sound
         EXPECT_EQ(sink.messages, std::vector<std::string> { "完成" });
-        const auto requests = s_sim->RequestsTo(c.path);
+        const auto requests = sim().RequestsTo(c.path);
         ASSERT_EQ(requests.size(), 5u); // five pages, whether found early or not
         EXPECT_NE(requests[0].Header("User-Agent").find("BundleID/"), std::string::npos);
     }
@@ -191,7 +170,7 @@ TEST_F(ActivityRankTest, RefusesWithoutSubChannelOrGoods)
         EXPECT_EQ(sink.messages, std::vector<std::string> { c.message }); // and no "完成"
         EXPECT_EQ(sink.finished, 1);
     }
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
 }
 
 // A channel that cannot be read is no rank: the goods id gets a row "查询失败", the closing message names it
@@ -201,13 +180,13 @@ TEST_F(ActivityRankTest, AChannelThatCannotBeReadIsAFailedCheck)
     const SimFaultKind kinds[] = { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson };
     for (SimFaultKind kind : kinds) {
         SCOPED_TRACE(SimFaultKindName(kind));
-        s_sim->ClearRequests();
+        sim().ClearRequests();
         // page 1 fails for the first goods id and for its one retry
-        s_sim->SetFault("/penny/goods", { kind, 0, 0, {}, "page=1&", 2 });
+        sim().SetFault("/penny/goods", { kind, 0, 0, {}, "page=1&", 2 });
         RowSink sink;
         const ActivityLookupSummary summary = finder.RunActivityLookup(
             Input(113, 31, { sim_activity::kTargetId, sim_activity::kSecondId }), sink);
-        s_sim->ClearFaults();
+        sim().ClearFaults();
         EXPECT_TRUE(summary.completed);
         EXPECT_EQ(summary.failed_goods, std::vector<std::string> { sim_activity::kTargetId });
         ASSERT_EQ(sink.rows.size(), 2u);
@@ -217,7 +196,7 @@ TEST_F(ActivityRankTest, AChannelThatCannotBeReadIsAFailedCheck)
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_NE(sink.messages[0].find(ActivityRankFinder::kFailedGoodsMessage), std::string::npos);
         EXPECT_NE(sink.messages[0].find(sim_activity::kTargetId), std::string::npos);
-        EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 2u + 5u); // the failed page twice, then 5 pages
+        EXPECT_EQ(sim().RequestsTo("/penny/goods").size(), 2u + 5u); // the failed page twice, then 5 pages
     }
 }
 
@@ -238,10 +217,10 @@ TEST_F(ActivityRankTest, APageFailingInTheMiddleIsRetriedOnceThenFailsTheCheck)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_sim->SetFault("/penny/goods", { SimFaultKind::Http500, 0, 0, {}, "page=2&", c.failures });
+        sim().SetFault("/penny/goods", { SimFaultKind::Http500, 0, 0, {}, "page=2&", c.failures });
         RowSink sink;
         const ActivityLookupSummary summary = finder.RunActivityLookup(Input(113, 31, { c.goods }), sink);
-        s_sim->ClearFaults();
+        sim().ClearFaults();
         ASSERT_EQ(sink.rows.size(), 1u);
         EXPECT_EQ(sink.rows[0].rank, c.rank);
         EXPECT_EQ(summary.AnyFailed(), c.failed);
@@ -254,13 +233,13 @@ TEST_F(ActivityRankTest, GoodsIdLinesAreTrimmedAndCheckedBeforeAnyRequest)
     RowSink bad;
     EXPECT_FALSE(finder.RunActivityLookup(Input(113, 31, { sim_activity::kTargetId, "7700 01" }), bad).completed);
     EXPECT_EQ(bad.messages, std::vector<std::string> { ActivityRankFinder::kBadGoodsIdMessage });
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
 
     RowSink pasted;
     finder.RunActivityLookup(Input(113, 31, { std::string(" ") + sim_activity::kSecondId + "\t", "\t" }), pasted);
     ASSERT_EQ(pasted.rows.size(), 1u);
     EXPECT_EQ(pasted.rows[0].rank, "3");
-    EXPECT_EQ(s_sim->RequestsTo("/penny/goods").size(), 5u); // the blank line cost nothing
+    EXPECT_EQ(sim().RequestsTo("/penny/goods").size(), 5u); // the blank line cost nothing
 }
 
 // Short "新品" items put the next item's goods id within the pattern's reach: each item keeps its own id.
@@ -286,7 +265,7 @@ TEST_F(ActivityRankTest, PublishDates)
 
 TEST_F(ActivityRankTest, StopLeavesNoLaterRows)
 {
-    s_sim->SetFault("/v5/newlist", { SimFaultKind::Slow, 100 });
+    sim().SetFault("/v5/newlist", Fault(SimFaultKind::Slow, 100));
     auto sink = std::make_shared<RowSink>();
     finder.Start(Input(222, -1, {}, true), sink);
     while (sink->RowCount() == 0)

@@ -138,7 +138,7 @@ TEST_F(HotWordFinderTest, AFailedQueryEndsWithItsErrorNotDone)
     EXPECT_EQ(sink.rows.size(), 10u); // the other words still come
 
     for (SimFaultKind fault : { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson }) {
-        sim().SetFault(HotWordFinder::kQueryPath, { fault });
+        sim().SetFault(HotWordFinder::kQueryPath, Fault(fault));
         Collected none;
         summary = HotWordFinder::QueryHotWords(session, { { "1", "", "" }, {}, 7 }, none);
         EXPECT_FALSE(summary.completed) << SimFaultKindName(fault);

@@ -216,7 +216,7 @@ TEST_F(LimitRaiserTest, ARefusalStopsThePassAndAFailedReadWritesNothing)
     plans().Reset();
     for (const char* path : { "/venus/api/searchAd/query/realtime/plan", "/venus/api/target/query/realtime/plan" }) {
         for (SimFaultKind fault : { SimFaultKind::Http500, SimFaultKind::TruncatedJson, SimFaultKind::LoginExpired }) {
-            sim().SetFault(path, { fault });
+            sim().SetFault(path, Fault(fault));
             Recorder sink;
             pass = raiser.RaiseLimitsOnce({ "50", "300", true, true }, sink);
             EXPECT_FALSE(pass.ok) << path << " " << SimFaultKindName(fault);
@@ -275,7 +275,7 @@ TEST_F(LimitRaiserTest, TheLoopStopsAtOnceAndNeverRunsTwice)
 
 TEST_F(LimitRaiserTest, StopDuringAPassLetsTheSentWriteFinishAndSendsNoMore)
 {
-    sim().SetFault("/venus/api/edit/editPlan", { SimFaultKind::Slow, 800 });
+    sim().SetFault("/venus/api/edit/editPlan", Fault(SimFaultKind::Slow, 800));
     LimitRaiser raiser(session);
     auto sink = std::make_shared<Recorder>();
     raiser.UpdateInput({ "50", "600", true, false });

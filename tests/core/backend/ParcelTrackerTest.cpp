@@ -1,6 +1,6 @@
 // Parcel tracking against the simulated parcel-query service: number cleaning and the count check, the
 // courier codes, the rows of multi- and one-record answers, and the captcha flow.
-#include "BackendFault.h"
+#include "SimFaults.h"
 #include "SimHostsTest.h"
 #include "SimParcel.h"
 #include "backend/ParcelTracker.h"

@@ -1,6 +1,6 @@
 // The pending-order list against the simulated merchant backend: pages, details, receiver line, money and
 // times, and the runs that must end as failures rather than as an empty or short list.
-#include "BackendFault.h"
+#include "SimFaults.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimOrders.h"

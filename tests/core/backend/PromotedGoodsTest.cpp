@@ -115,7 +115,7 @@ TEST_F(PromotedGoodsTest, WritesGoToTheGoodsItemTheListWasLoadedFor)
 
 TEST_F(PromotedGoodsTest, NoWriteAfterAFailedOrPartialLoad)
 {
-    sim().SetFault(PromotionRequests::kGoodsKeywordsPath, { SimFaultKind::TruncatedJson });
+    sim().SetFault(PromotionRequests::kGoodsKeywordsPath, Fault(SimFaultKind::TruncatedJson));
     GoodsKeywordsResult list = Load("1001", "880001");
     EXPECT_EQ(list.state.load, KeywordListState::Load::Failed);
     EXPECT_EQ(PrepareKeywordBids(list.state, { { "1", "w", "1" } }).message, "关键词读取失败，请点刷新");

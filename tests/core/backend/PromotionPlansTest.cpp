@@ -17,7 +17,7 @@ TEST_F(PromotionTest, BalanceShowsExactYuanAndNeverBelowZero)
     EXPECT_EQ(Plans::YuanLabel(balance.balance.coupon), "0元");
 
     // an answer that does not arrive, or arrives without "true", is a failure and no 0
-    sim().SetFault("/venus/api/query/accountInfo", { SimFaultKind::Http500 });
+    sim().SetFault("/venus/api/query/accountInfo", Fault(SimFaultKind::Http500));
     balance = plans.RefreshBalance();
     EXPECT_FALSE(balance.ok);
     EXPECT_EQ(balance.message.rfind(Plans::kBalanceFailedMessage, 0), 0u);
@@ -54,7 +54,7 @@ TEST_F(PromotionTest, ReadsBothPlanListsWithIdsOfAnyLength)
     planTables().SetPlanCount(PlanKindSim::Search, 70); // only the first page of 50 is listed
     EXPECT_EQ(plans.ReadPlans(PlanKind::Search).plans.size(), 50u);
 
-    sim().SetFault(PromotionRequests::kScenePlansPath, { SimFaultKind::Reset });
+    sim().SetFault(PromotionRequests::kScenePlansPath, Fault(SimFaultKind::Reset));
     const PlansResult failed = plans.ReadPlans(PlanKind::Scene);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.plans.empty());
@@ -128,7 +128,7 @@ TEST_F(PromotionTest, LimitGoesOutExactlyAsTypedOrNotAtAll)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "限额不能低于今日已消耗");
     planTables().SetRefusal("");
-    sim().SetFault("/venus/api/edit", { SimFaultKind::Reset });
+    sim().SetFault("/venus/api/edit", Fault(SimFaultKind::Reset));
     EXPECT_FALSE(plans.SubmitPlanLimit(Plans::PreparePlanLimit(PlanKind::Search, "1001", "10")).ok);
 }
 

@@ -1,6 +1,6 @@
 // Yesterday's goods traffic against the simulated merchant backend: the rows, the rates as percent, and
 // the answers that are failures rather than an empty shop.
-#include "BackendFault.h"
+#include "SimFaults.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimShopData.h"

@@ -1,12 +1,11 @@
 #pragma once
-// A simulator for the whole test program with the public API host pointed at it, a fresh category history
-// per test and a sink that rebuilds the grid rows from the lookup's events.
-#include "PlatformSim.h"
+// The test program's shared simulator with the public API and mobile web hosts on it, a fresh category
+// history per test and a sink that rebuilds the grid rows from the lookup's events.
 #include "SimCategory.h"
+#include "SimHostsTest.h"
 #include "TempDir.h"
 #include "ranking/CategoryRankFinder.h"
 #include "store/CategoryHistory.h"
-#include "web/Hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -86,25 +85,12 @@ private:
     std::size_t events = 0;
 };
 
-class CategoryRankTest : public ::testing::Test {
+class CategoryRankTest : public SimHostsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
+    std::vector<std::string> SimHostKeys() const override { return { "public_api", "mobile_web" }; }
     void SetUp() override
     {
-        Hosts::Reset();
-        for (const char* key : { "public_api", "mobile_web" })
-            Hosts::Override(key, s_sim->BaseUrl());
-        s_sim->ClearFaults();
-        s_sim->ClearRequests();
+        SimHostsTest::SetUp();
         history = std::make_unique<CategoryHistory>(dir / "ListRanking.mdb");
         ASSERT_TRUE(history->OpenCategoryHistory().ok);
         finder = std::make_unique<CategoryRankFinder>(*history);
@@ -113,8 +99,7 @@ protected:
     void TearDown() override
     {
         finder.reset();
-        s_sim->ClearFaults();
-        Hosts::Reset();
+        SimHostsTest::TearDown();
     }
 
     static CategoryLookupInput Input(std::array<long long, 3> ids, std::vector<std::string> goods)
@@ -130,18 +115,15 @@ protected:
     std::vector<std::string> Offsets(long long category)
     {
         std::vector<std::string> offsets;
-        for (const auto& request : s_sim->RequestsTo("/operation/" + std::to_string(category) + "/groups"))
+        for (const auto& request : sim().RequestsTo("/operation/" + std::to_string(category) + "/groups"))
             if (request.params.count("size") && request.params.find("size")->second == "100")
                 offsets.push_back(request.params.find("offset")->second);
         return offsets;
     }
 
-    static PlatformSim* s_sim;
     TempDir dir;
     std::unique_ptr<CategoryHistory> history;
     std::unique_ptr<CategoryRankFinder> finder;
 };
-
-inline PlatformSim* CategoryRankTest::s_sim = nullptr;
 
 } // namespace shangque::test

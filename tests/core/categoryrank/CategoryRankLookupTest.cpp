@@ -17,11 +17,11 @@ TEST_F(CategoryRankTest, LoadsTheCategoryBoxes)
     EXPECT_EQ(CategoryRankFinder::LoadSubCategories(2, 1), (Items { { "连衣裙", 101 }, { "T恤", 102 } }));
     EXPECT_EQ(CategoryRankFinder::LoadSubCategories(3, 101), (Items { { "长裙", 10101 }, { "短裙", 10102 } }));
     EXPECT_TRUE(CategoryRankFinder::LoadSubCategories(2, -1).empty()); // no parent chosen: nothing asked
-    EXPECT_TRUE(s_sim->RequestsTo("/operation/-1/groups").empty());
+    EXPECT_TRUE(sim().RequestsTo("/operation/-1/groups").empty());
 
-    s_sim->SetFault("/operations", { SimFaultKind::Http500 });
+    sim().SetFault("/operations", Fault(SimFaultKind::Http500));
     EXPECT_TRUE(CategoryRankFinder::LoadTopCategories().empty());
-    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Garbage });
+    sim().SetFault("/operation/1/groups", Fault(SimFaultKind::Garbage));
     EXPECT_TRUE(CategoryRankFinder::LoadSubCategories(2, 1).empty());
 }
 
@@ -73,7 +73,7 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         if (c.row) {
             EXPECT_EQ(rows[0].goods_id, c.goods);
             EXPECT_EQ(rows[0].title, "类目目标 " + std::string(c.goods) + " 夏季/新款");
-            EXPECT_EQ(rows[0].picture_url, s_sim->BaseUrl() + "/img/pic/" + c.goods + ".png");
+            EXPECT_EQ(rows[0].picture_url, sim().BaseUrl() + "/img/pic/" + c.goods + ".png");
             EXPECT_EQ(rows[0].paid_slot, c.paidSlot);
             for (int level = 0; level < 3; ++level) {
                 EXPECT_EQ(rows[0].ranks[level], c.ranks[level]);
@@ -99,13 +99,13 @@ TEST_F(CategoryRankTest, StopsALevelAfterThePageOfItsHit)
     EXPECT_EQ(Offsets(101), (std::vector<std::string> { "0" }));
 
     // the app's header goes with level 1 only
-    const auto level1 = s_sim->RequestsTo("/operation/1/groups").at(0);
-    EXPECT_EQ(level1.Header("Host"), Hosts::Authority(s_sim->BaseUrl()));
+    const auto level1 = sim().RequestsTo("/operation/1/groups").at(0);
+    EXPECT_EQ(level1.Header("Host"), Hosts::Authority(sim().BaseUrl()));
     EXPECT_NE(level1.Header("User-Agent")
                   .find(std::string("BundleID/") + MobileClientHeader::kDefaultBundleId + " AppVersion/3.19.0"),
         std::string::npos);
     EXPECT_EQ(
-        s_sim->RequestsTo("/operation/101/groups").at(0).Header("User-Agent").find("BundleID"), std::string::npos);
+        sim().RequestsTo("/operation/101/groups").at(0).Header("User-Agent").find("BundleID"), std::string::npos);
 }
 
 TEST_F(CategoryRankTest, EachGoodsIdGetsItsRowAndRecord)
@@ -130,7 +130,7 @@ TEST_F(CategoryRankTest, ListsTheDeepestChosenLevel)
     } cases[] = { { "all items", false, 500 }, { "paid only", true, 25 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_sim->ClearRequests();
+        sim().ClearRequests();
         CategoryLookupInput input = Input({ 1, 101, -1 }, {});
         input.list_all = !c.paidOnly; // paid only ticks the other box by itself
         input.paid_only = c.paidOnly;
@@ -172,11 +172,11 @@ TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
         ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
         CategoryRankFinder caseFinder(caseHistory);
         caseFinder.SetPagePause(std::chrono::milliseconds(0));
-        s_sim->ClearRequests();
+        sim().ClearRequests();
         if (c.kind == SimFaultKind::None)
             Hosts::Override("public_api", "http://127.0.0.1:1");
         else // the first page of level 1 fails for the first goods id, and for its one retry
-            s_sim->SetFault("/operation/1/groups", { c.kind, 0, 0, {}, "offset=0&", 2 });
+            sim().SetFault("/operation/1/groups", { c.kind, 0, 0, {}, "offset=0&", 2 });
 
         GridSink sink;
         CategoryLookupInput input = Input({ 1, 101, -1 }, { sim_category::kTargetId, sim_category::kSecondId });
@@ -192,7 +192,7 @@ TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
         if (c.kind == SimFaultKind::None) {
             EXPECT_EQ(summary.failed_goods,
                 (std::vector<std::string> { sim_category::kTargetId, sim_category::kSecondId }));
-            Hosts::Override("public_api", s_sim->BaseUrl());
+            Hosts::Override("public_api", sim().BaseUrl());
             continue;
         }
         EXPECT_EQ(summary.failed_goods, (std::vector<std::string> { sim_category::kTargetId }));
@@ -227,12 +227,12 @@ TEST_F(CategoryRankTest, APageFailingInTheMiddleIsRetriedOnceThenFailsTheCheck)
         ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
         CategoryRankFinder caseFinder(caseHistory);
         caseFinder.SetPagePause(std::chrono::milliseconds(0));
-        s_sim->ClearRequests();
-        s_sim->SetFault("/operation/1/groups", { SimFaultKind::Http500, 0, 0, {}, "offset=100&", c.failures });
+        sim().ClearRequests();
+        sim().SetFault("/operation/1/groups", { SimFaultKind::Http500, 0, 0, {}, "offset=100&", c.failures });
         GridSink sink;
         const CategoryLookupSummary summary
             = caseFinder.RunCategoryLookup(Input({ 1, -1, -1 }, { sim_category::kTargetId }), sink);
-        s_sim->ClearFaults();
+        sim().ClearFaults();
         EXPECT_EQ(sink.Rows().at(0).ranks[0], c.rank);
         EXPECT_EQ(Offsets(1).size(), c.requests); // page 1, page 2, page 2 again; nothing after
         EXPECT_EQ(caseHistory.Records(sim_category::kTargetId).size(), c.stored ? 1u : 0u);
@@ -250,13 +250,13 @@ TEST_F(CategoryRankTest, GoodsIdLinesAreTrimmedAndCheckedBeforeAnyRequest)
     EXPECT_FALSE(refused.completed);
     ASSERT_EQ(bad.messages.size(), 1u);
     EXPECT_EQ(bad.messages[0].first, CategoryRankFinder::kBadGoodsIdMessage);
-    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+    EXPECT_TRUE(sim().RequestsTo("/operation/1/groups").empty());
 
     GridSink blank;
     finder->RunCategoryLookup(Input({ 1, -1, -1 }, { " \t", "" }), blank);
     ASSERT_EQ(blank.messages.size(), 1u);
     EXPECT_EQ(blank.messages[0].first, CategoryRankFinder::kMissingGoodsMessage);
-    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+    EXPECT_TRUE(sim().RequestsTo("/operation/1/groups").empty());
 
     GridSink pasted;
     CategoryLookupInput input = Input({ 1, -1, -1 }, { std::string(" ") + sim_category::kSecondId + "\t\r", "  " });
@@ -276,12 +276,12 @@ TEST_F(CategoryRankTest, EmptyBoxIsRefused)
     EXPECT_FALSE(summary.completed);
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].first, CategoryRankFinder::kMissingGoodsMessage);
-    EXPECT_TRUE(s_sim->RequestsTo("/operation/1/groups").empty());
+    EXPECT_TRUE(sim().RequestsTo("/operation/1/groups").empty());
 }
 
 TEST_F(CategoryRankTest, StopEndsTheLookupWithoutLaterEventsOrRecords)
 {
-    s_sim->SetFault("/operation/1/groups", { SimFaultKind::Slow, 50 });
+    sim().SetFault("/operation/1/groups", Fault(SimFaultKind::Slow, 50));
     auto sink = std::make_shared<GridSink>();
     CategoryLookupInput input = Input({ 1, 101, 10101 }, { sim_category::kTargetId });
     finder->Start(input, sink);
@@ -296,7 +296,7 @@ TEST_F(CategoryRankTest, StopEndsTheLookupWithoutLaterEventsOrRecords)
     EXPECT_TRUE(history->GoodsIds().empty());
 
     // a new lookup runs normally afterwards, and a second start replaces a running one
-    s_sim->ClearFaults();
+    sim().ClearFaults();
     auto first = std::make_shared<GridSink>();
     auto second = std::make_shared<GridSink>();
     finder->Start(Input({ 3, -1, -1 }, { sim_category::kAbsentId }), first);

@@ -1,12 +1,11 @@
 #pragma once
-// A simulator for the whole test program, every host pointed at it, a fresh history per test and a
-// sink that records what a lookup reports.
-#include "PlatformSim.h"
+// The test program's shared simulator with the search, public API, mobile web and merchant hosts on it, a
+// fresh history per test and a sink that records what a lookup reports.
 #include "SimGoods.h"
+#include "SimHostsTest.h"
 #include "TempDir.h"
 #include "ranking/KeywordRankFinder.h"
 #include "store/KeywordHistory.h"
-#include "web/Hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,25 +62,15 @@ private:
     std::mutex m_mutex;
 };
 
-class KeywordRankTest : public ::testing::Test {
+class KeywordRankTest : public SimHostsTest {
 protected:
-    static void SetUpTestSuite()
+    std::vector<std::string> SimHostKeys() const override
     {
-        s_sim = new PlatformSim();
-        ASSERT_TRUE(s_sim->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
+        return {"search_api", "public_api", "mobile_web", "merchant"};
     }
     void SetUp() override
     {
-        Hosts::Reset();
-        for (const char* key : {"search_api", "public_api", "mobile_web", "merchant"})
-            Hosts::Override(key, s_sim->BaseUrl());
-        s_sim->ClearFaults();
-        s_sim->ClearRequests();
+        SimHostsTest::SetUp();
         history = std::make_unique<KeywordHistory>(dir / "Keywords.mdb");
         ASSERT_TRUE(history->OpenKeywordHistory().ok);
         finder = std::make_unique<KeywordRankFinder>(gate, *history);
@@ -89,8 +78,7 @@ protected:
     void TearDown() override
     {
         finder.reset();
-        s_sim->ClearFaults();
-        Hosts::Reset();
+        SimHostsTest::TearDown();
     }
 
     static KeywordLookupInput Input(std::vector<std::string> keywords, int pages = 1)
@@ -109,13 +97,10 @@ protected:
         return ranks;
     }
 
-    static PlatformSim* s_sim;
     TempDir dir;
     KeywordFinderGate gate;
     std::unique_ptr<KeywordHistory> history;
     std::unique_ptr<KeywordRankFinder> finder;
 };
-
-inline PlatformSim* KeywordRankTest::s_sim = nullptr;
 
 } // namespace shangque::test

@@ -57,14 +57,14 @@ TEST_F(KeywordRankTest, SendsTheSearchRequestOfTheMobileBrowser)
 {
     RecordingSink sink;
     finder->RunKeywordRankLookup(Input({"女鞋"}, 2), sink);
-    const auto requests = s_sim->RequestsTo("/search");
+    const auto requests = sim().RequestsTo("/search");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].target, "/search?q=%E5%A5%B3%E9%9E%8B&page=2&size=499&requery=0&pdduid=0");
     EXPECT_EQ(requests[1].Header("User-Agent"),
               "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) "
               "Version/9.0 Mobile/13B143 Safari/601.1");
     EXPECT_EQ(requests[1].HeaderCount("User-Agent"), 1);
-    EXPECT_EQ(s_sim->RequestsTo("/v3/goods/880001").size(), 1u);
+    EXPECT_EQ(sim().RequestsTo("/v3/goods/880001").size(), 1u);
 }
 
 TEST_F(KeywordRankTest, ListsEveryItemOrOnlyPaidOnesBesideTheGoodsItem)
@@ -96,7 +96,7 @@ TEST_F(KeywordRankTest, PagesZeroAndSeven)
 {
     RecordingSink sink;
     finder->RunKeywordRankLookup(Input({"女鞋", "连衣裙"}, 0), sink);
-    EXPECT_TRUE(s_sim->RequestsTo("/search").empty());
+    EXPECT_TRUE(sim().RequestsTo("/search").empty());
     ASSERT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(sink.rows[1].rank, "未找到排名");
     EXPECT_EQ(StoredRanks("女鞋"), std::vector<std::string>{"0"});
@@ -106,7 +106,7 @@ TEST_F(KeywordRankTest, PagesZeroAndSeven)
     EXPECT_EQ(start.outcome, KeywordRankFinder::StartOutcome::Refused);
     EXPECT_EQ(start.message, "不要超过6页");
     EXPECT_FALSE(finder->IsLookupRunning());
-    EXPECT_TRUE(s_sim->RequestsTo("/search").empty());
+    EXPECT_TRUE(sim().RequestsTo("/search").empty());
 }
 
 TEST_F(KeywordRankTest, AKeywordWithoutAReadablePageFailsAndTheLookupGoesOn)
@@ -126,7 +126,7 @@ TEST_F(KeywordRankTest, AKeywordWithoutAReadablePageFailsAndTheLookupGoesOn)
     EXPECT_EQ(StoredRanks("女鞋"), std::vector<std::string>{"5"});
 
     // a broken connection is a failed check too; so is a switched-off search host
-    s_sim->SetFault("/search", {SimFaultKind::Reset});
+    sim().SetFault("/search", Fault(SimFaultKind::Reset));
     RecordingSink reset;
     finder->RunKeywordRankLookup(Input({"连衣裙"}), reset);
     ASSERT_EQ(reset.rows.size(), 1u);
@@ -158,18 +158,18 @@ TEST_F(KeywordRankTest, APageFailingAmongThePagesIsRetriedOnceThenFailsTheCheck)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_sim->ClearRequests();
-        s_sim->SetFault("/search", {SimFaultKind::Http500, 0, 0, {}, c.failingPage, c.failures});
+        sim().ClearRequests();
+        sim().SetFault("/search", {SimFaultKind::Http500, 0, 0, {}, c.failingPage, c.failures});
         TempDir caseDir;
         KeywordHistory caseHistory(caseDir / "Keywords.mdb");
         ASSERT_TRUE(caseHistory.OpenKeywordHistory().ok);
         KeywordRankFinder caseFinder(gate, caseHistory);
         RecordingSink sink;
         const auto summary = caseFinder.RunKeywordRankLookup(Input({c.keyword}, 3), sink);
-        s_sim->ClearFaults();
+        sim().ClearFaults();
         ASSERT_EQ(summary.keywords.size(), 1u);
         EXPECT_EQ(summary.keywords[0].rank, c.rank);
-        EXPECT_EQ(s_sim->RequestsTo("/search").size(), c.requests); // no page after the failed one
+        EXPECT_EQ(sim().RequestsTo("/search").size(), c.requests); // no page after the failed one
         const auto records = caseHistory.Records(kTarget, c.keyword);
         if (std::string(c.rank) == "查询失败") {
             EXPECT_TRUE(records.empty());
@@ -183,7 +183,7 @@ TEST_F(KeywordRankTest, APageFailingAmongThePagesIsRetriedOnceThenFailsTheCheck)
 
 TEST_F(KeywordRankTest, AFailedSummaryLeavesSalesAndPriceEmpty)
 {
-    s_sim->SetFault("/v3/goods", {SimFaultKind::Http500});
+    sim().SetFault("/v3/goods", Fault(SimFaultKind::Http500));
     RecordingSink sink;
     finder->RunKeywordRankLookup(Input({"女鞋"}), sink);
     const auto records = history->Records(kTarget, "女鞋");
@@ -218,7 +218,7 @@ TEST_F(KeywordRankTest, RefusesMissingInputAndGoodsIdsThatAreNotDigits)
         EXPECT_EQ(sink.started, 0);
         EXPECT_TRUE(sink.rows.empty());
     }
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
     EXPECT_TRUE(history->GoodsIds().empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(KeywordRankTest, RefusesWhileThePromotionLookupRunsOrTheHistoryIsClosed)
     KeywordRankFinder other(gate, closed);
     const auto start = other.StartRankLookup(Input({"女鞋"}), std::make_shared<RecordingSink>());
     EXPECT_EQ(start.message, "链接数据库失败，请关闭再开。");
-    EXPECT_TRUE(s_sim->Requests().empty());
+    EXPECT_TRUE(sim().Requests().empty());
 }
 
 TEST_F(KeywordRankTest, StartRunsOnAWorkerAndClearsTheListFirstWhenAsked)
@@ -261,12 +261,12 @@ TEST_F(KeywordRankTest, AStopEndsTheLookupAtOnceAndTheNextOneRuns)
 {
     // the second keyword's pages hang until the stop aborts the request in flight
     auto sink = std::make_shared<RecordingSink>();
-    s_sim->SetFault("/search", {SimFaultKind::Slow, 60000});
+    sim().SetFault("/search", Fault(SimFaultKind::Slow, 60000));
     ASSERT_EQ(finder->StartRankLookup(Input({"女鞋", "连衣裙"}, 3), sink).outcome,
               KeywordRankFinder::StartOutcome::Started);
-    for (int i = 0; i < 500 && s_sim->RequestsTo("/search").empty(); ++i)
+    for (int i = 0; i < 500 && sim().RequestsTo("/search").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(s_sim->RequestsTo("/search").empty());
+    ASSERT_FALSE(sim().RequestsTo("/search").empty());
 
     sink->stopCalled = true;
     const auto again = finder->StartRankLookup(Input({"女鞋"}), sink); // a click while "查询中" stops
@@ -282,7 +282,7 @@ TEST_F(KeywordRankTest, AStopEndsTheLookupAtOnceAndTheNextOneRuns)
     }
     EXPECT_TRUE(history->Records(kTarget, "女鞋").empty()); // nothing stored for the keyword in progress
 
-    s_sim->ClearFaults();
+    sim().ClearFaults();
     auto next = std::make_shared<RecordingSink>();
     ASSERT_EQ(finder->StartRankLookup(Input({"女鞋"}), next).outcome, KeywordRankFinder::StartOutcome::Started);
     finder->WaitForLookup();
@@ -309,7 +309,7 @@ TEST_F(KeywordRankTest, PromotionModeAnswersFromTheFirstPage)
         EXPECT_EQ(answer.slot_text, c.slot) << c.keyword;
         EXPECT_EQ(answer.time.size(), 19u);
     }
-    EXPECT_EQ(s_sim->RequestsTo("/search").size(), std::size(cases) + 1); // the failed page is asked once more
+    EXPECT_EQ(sim().RequestsTo("/search").size(), std::size(cases) + 1); // the failed page is asked once more
     EXPECT_TRUE(history->GoodsIds().empty()); // promotion mode stores nothing
     EXPECT_FALSE(gate.promotedLookupBusy.IsBusy());
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST_F(KeywordRankTest, SplitsTheTitleIntoDistinctWords)
 {
-    const std::string session = std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(*s_sim).IssueSession();
+    const std::string session = std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession();
     struct Case {
         const char* goodsId;
         std::string cookies;
@@ -29,7 +29,7 @@ TEST_F(KeywordRankTest, SplitsTheTitleIntoDistinctWords)
         EXPECT_EQ(result.keywords_text, c.text) << c.goodsId;
         EXPECT_EQ(result.message, "智能拆词完成");
     }
-    const auto posts = s_sim->RequestsTo("/venus/api/query/keywords");
+    const auto posts = sim().RequestsTo("/venus/api/query/keywords");
     ASSERT_FALSE(posts.empty());
     EXPECT_EQ(posts[0].method, "POST");
     EXPECT_EQ(posts[0].body, R"({"goodsList":[{"goodsId":880002,"goodsName":"a b a"}]})");
@@ -62,10 +62,10 @@ TEST_F(KeywordRankTest, ReadsTheGoodsSummary)
     EXPECT_TRUE(summary.read);
     EXPECT_EQ(summary.sales, "1234");
     EXPECT_EQ(summary.PriceYuan(), "12.9");
-    EXPECT_EQ(summary.thumb_url, s_sim->BaseUrl() + "/img/goods/880001.jpg");
+    EXPECT_EQ(summary.thumb_url, sim().BaseUrl() + "/img/goods/880001.jpg");
 
     EXPECT_FALSE(GoodsSummary::Read("12/../../x").read);
-    s_sim->SetFault("/v3/goods", {SimFaultKind::Garbage});
+    sim().SetFault("/v3/goods", Fault(SimFaultKind::Garbage));
     const GoodsSummary garbage = GoodsSummary::Read(sim_goods::kTargetId);
     EXPECT_FALSE(garbage.read);
     EXPECT_EQ(garbage.PriceYuan(), "");

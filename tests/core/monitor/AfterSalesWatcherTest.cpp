@@ -202,7 +202,7 @@ TEST_F(AfterSalesWatcherTest, FailedPagesAreFailuresAndWatchingGoesOn)
     LogIn();
     for (SimFaultKind kind :
         { SimFaultKind::Http500, SimFaultKind::Reset, SimFaultKind::TruncatedJson, SimFaultKind::Garbage }) {
-        sim().SetFault("/mercury", { kind });
+        sim().SetFault("/mercury", Fault(kind));
         auto sink = std::make_shared<RefundSink>();
         ASSERT_TRUE(m_watcher.Start(sink).ok);
         ASSERT_TRUE(sink->WaitPasses(1));
@@ -218,7 +218,7 @@ TEST_F(AfterSalesWatcherTest, FailedPagesAreFailuresAndWatchingGoesOn)
 TEST_F(AfterSalesWatcherTest, TickSkippedWhileAPassRunsAndStopLetsItFinish)
 {
     LogIn();
-    sim().SetFault("/mercury", { SimFaultKind::Slow, 300 });
+    sim().SetFault("/mercury", Fault(SimFaultKind::Slow, 300));
     auto sink = std::make_shared<RefundSink>();
     ASSERT_TRUE(m_watcher.Start(sink).ok);
     EXPECT_FALSE(m_watcher.Tick());

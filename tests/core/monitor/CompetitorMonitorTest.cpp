@@ -13,16 +13,9 @@
 namespace shangque {
 namespace {
 
+using test::Fault;
 using test::ReadFileBytes;
 using test::TempDir;
-
-SimFault Fault(SimFaultKind kind, int delay_ms = 0)
-{
-    SimFault fault;
-    fault.kind = kind;
-    fault.delay_ms = delay_ms;
-    return fault;
-}
 
 class RecordingSink : public CompetitorRefreshSink {
 public:

@@ -208,7 +208,7 @@ TEST_F(GroupOrderWatcherTest, StartChecksIntervalAndShop)
 TEST_F(GroupOrderWatcherTest, TickIsSkippedWhileACycleRunsAndStopEndsIt)
 {
     auto sink = std::make_shared<RowSink>();
-    sim().SetFault("/v2/goods", { SimFaultKind::Slow, 400 });
+    sim().SetFault("/v2/goods", Fault(SimFaultKind::Slow, 400));
     const GroupOrderStart start = m_watcher.Start({ std::string(" ") + sim_shop::kGroupShopId + " ", "3" }, sink);
     ASSERT_TRUE(start.ok);
     EXPECT_EQ(start.shop_id, sim_shop::kGroupShopId);
@@ -248,7 +248,7 @@ TEST_F(GroupOrderWatcherTest, FailedAnswersAreReportedNotShownAsEmpty)
 {
     LogIn();
     // the listing fails: no rows, the cycle is not complete and says why
-    sim().SetFault("/v2/mall", { SimFaultKind::Http500 });
+    sim().SetFault("/v2/mall", Fault(SimFaultKind::Http500));
     RowSink listing;
     const GroupOrderCycleSummary noList = m_watcher.RunCycle(sim_shop::kGroupShopId, listing);
     EXPECT_FALSE(noList.listed);
@@ -257,9 +257,9 @@ TEST_F(GroupOrderWatcherTest, FailedAnswersAreReportedNotShownAsEmpty)
     sim().ClearFaults();
 
     // a goods item's group orders fail: that goods is reported failed, the other goods still listed
-    sim().SetFault(std::string("/v2/goods/") + sim_shop::kGroupGoodsA, { SimFaultKind::Reset });
+    sim().SetFault(std::string("/v2/goods/") + sim_shop::kGroupGoodsA, Fault(SimFaultKind::Reset));
     // the buyers' orders fail: the cells say so rather than showing an empty order
-    sim().SetFault("/chats", { SimFaultKind::Http500 });
+    sim().SetFault("/chats", Fault(SimFaultKind::Http500));
     RowSink sink;
     const GroupOrderCycleSummary summary = m_watcher.RunCycle(sim_shop::kGroupShopId, sink);
     EXPECT_TRUE(summary.completed);

@@ -58,7 +58,7 @@ TEST_F(ShopGoodsTest, FailedAnswersAreFailuresNotEmptyShops)
 {
     for (SimFaultKind kind :
         { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson, SimFaultKind::Reset }) {
-        sim().SetFault("/v2/mall", { kind });
+        sim().SetFault("/v2/mall", Fault(kind));
         const ShopGoodsListing listing = ListShopGoods(sim_shop::kSmallShopId);
         EXPECT_FALSE(listing.ok) << SimFaultKindName(kind);
         EXPECT_FALSE(listing.rejected) << SimFaultKindName(kind);

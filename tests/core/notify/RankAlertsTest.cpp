@@ -91,7 +91,7 @@ TEST_F(RankAlertsTest, ChangeColumnFollowsTheKeywordsHistory)
 TEST_F(RankAlertsTest, AFailedCheckShowsNoChangeAndNeverAlerts)
 {
     Store("女鞋", "1");
-    sim().SetFault("/search", { SimFaultKind::Http500 });
+    sim().SetFault("/search", Fault(SimFaultKind::Http500));
     auto [row, drops] = LookUp("女鞋");
     EXPECT_EQ(row.rank, "查询失败");
     EXPECT_EQ(row.change, "");
@@ -124,7 +124,7 @@ TEST_F(RankAlertsTest, CategoryChangeNamesEachChosenLevel)
     EXPECT_EQ(summary.goods[0].change, "-");
 
     // no listing page could be read: no change shown and no "fell out" alert
-    sim().SetFault("/operation/", { SimFaultKind::Http500 });
+    sim().SetFault("/operation/", Fault(SimFaultKind::Http500));
     summary = finder.RunCategoryLookup(input, sink);
     ASSERT_EQ(summary.goods.size(), 1u);
     EXPECT_EQ(summary.goods[0].ranks[0], "");

@@ -1,5 +1,5 @@
 // The merchant login against the simulator: both login ways, their failures, and the heartbeat.
-#include "PlatformSim.h"
+#include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "web/BrowserCookieStore.h"
 #include "web/Hosts.h"
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
 namespace shangque {
 namespace {
+
+using test::Fault;
 
 // Every event of the session, as "kind:value", in order.
 class RecordingListener : public SessionListener {
@@ -42,13 +42,6 @@ private:
     std::vector<std::string> m_events;
 };
 
-SimFault Fault(SimFaultKind kind)
-{
-    SimFault fault;
-    fault.kind = kind;
-    return fault;
-}
-
 // /userinfo answers this body instead of its own.
 SimFault Answer(const char* body)
 {
@@ -61,12 +54,7 @@ class PlatformSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Idle kept-alive connections hold the server's stop for this long.
-        m_sim.server().set_keep_alive_timeout(1);
-        ASSERT_TRUE(m_sim.Start());
-        // A stop that comes before the server listens would be lost; wait until it does.
-        while (!m_sim.server().is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test::StartOwnSim(m_sim));
         Hosts::Reset();
         ASSERT_TRUE(Hosts::Override("merchant", m_sim.BaseUrl()));
         BrowserCookieStore::Instance().Clear();

@@ -3,6 +3,7 @@
 #include "ranking/SuggestionMiner.h"
 
 #include "PlatformSim.h"
+#include "SimFaults.h"
 #include "SimRoutes.h"
 #include "web/Hosts.h"
 
@@ -15,6 +16,8 @@
 
 namespace shangque {
 namespace {
+
+using test::Fault;
 
 class CollectingSink : public SuggestionSink {
 public:
@@ -43,14 +46,6 @@ public:
 private:
     std::mutex m_mutex;
 };
-
-SimFault Fault(SimFaultKind kind, int delayMs = 0)
-{
-    SimFault fault;
-    fault.kind = kind;
-    fault.delay_ms = delayMs;
-    return fault;
-}
 
 bool WaitFor(const std::function<bool()>& condition)
 {

@@ -1,5 +1,7 @@
 #pragma once
-// A simulator fault of one kind (and delay), without spelling out every field of SimFault.
+// A simulator fault of one kind (and delay), without spelling out every field of SimFault:
+//
+//     sim().SetFault("/search", Fault(SimFaultKind::Slow, 60));
 #include "SimFault.h"
 
 namespace shangque::test {
