@@ -50,7 +50,9 @@ bool MerchantCookies::ReadShop(const CliContext& ctx)
 void MerchantCookies::SaveIfRenewed(const CliContext& ctx)
 {
     const std::string now = m_session->CookieText();
-    if (now == m_loaded)
+    // An answer that cleared every cookie leaves the file as it was: the login stays on disk (the next run
+    // reports plainly when it no longer works) instead of being blanked by one odd answer.
+    if (now == m_loaded || now.empty())
         return;
     std::string error;
     if (PlatformSessionFile::Save(ctx.options().cookies_file, now, error))

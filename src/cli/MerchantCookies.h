@@ -27,8 +27,8 @@ public:
     PlatformSession& session() { return *m_session; }
     // The same session for an engine that keeps it (the watchers).
     const std::shared_ptr<PlatformSession>& shared_session() const { return m_session; }
-    // Writes the session's cookie text back when it differs from what was loaded or last written; a
-    // failed write prints why (and the next call tries again).
+    // Writes the session's cookie text back when it differs from what was loaded or last written (never an
+    // empty text); a failed write prints why (and the next call tries again).
     void SaveIfRenewed(const CliContext& ctx);
 
 private:
