@@ -1,4 +1,5 @@
 #include "SimMerchant.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimRoutes.h"
@@ -37,24 +38,6 @@ std::string Dump(const Json& value) { return value.dump(-1, ' ', true, Json::err
 void AnswerJson(httplib::Response& response, const Json& value)
 {
     response.set_content(Dump(value), "application/json;charset=UTF-8");
-}
-
-std::string CookieValue(const httplib::Request& request, const std::string& name)
-{
-    const std::string header = request.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos <= header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        while (!item.empty() && item.front() == ' ')
-            item.erase(0, 1);
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
 }
 
 std::string Lower(std::string text)
@@ -108,7 +91,7 @@ void AnswerAuth(SimMerchant& merchant, const httplib::Request& request, httplib:
 
 void AnswerUserInfo(SimMerchant& merchant, const httplib::Request& request, httplib::Response& response)
 {
-    if (!merchant.KnowsSession(CookieValue(request, SimMerchant::kSessionCookie))) {
+    if (!merchant.KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie))) {
         AnswerJson(response, Json{{"success", false}, {"error_code", 40001}, {"error_msg", "会话已过期"}});
         return;
     }

@@ -1,4 +1,5 @@
 #include "SimOrders.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
@@ -20,10 +21,7 @@ constexpr const char* kExpired = R"({"success":false,"errorCode":40001,"errorMsg
 
 bool SessionValid(PlatformSim& sim, const httplib::Request& request)
 {
-    const std::string cookie = request.get_header_value("Cookie");
-    static const std::regex pass(R"((?:^|;\s*)PASS_ID=([^;]*))");
-    std::smatch match;
-    return std::regex_search(cookie, match, pass) && SimMerchant::Of(sim).KnowsSession(match[1].str());
+    return SimMerchant::Of(sim).KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie));
 }
 
 long long NumberMember(const std::string& body, const std::string& name)
