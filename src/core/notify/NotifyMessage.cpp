@@ -17,6 +17,13 @@ std::string Dump(const Json& json)
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The message's JSON form: event, title and text, then its items under `itemsName`.
+std::string JsonOf(const NotifyMessage& message, const char* itemsName, Json items)
+{
+    return Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text },
+        { itemsName, std::move(items) } });
+}
+
 NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, const std::vector<AlertRow>& rows)
 {
     NotifyMessage message;
@@ -44,9 +51,7 @@ NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, 
             { "buyer_name", name }, { "buyer_phone", phone } };
         list.push_back(std::move(item));
     }
-    Json body = { { "event", NotifyKindName(kind) }, { "title", message.title }, { "text", message.text },
-        { "rows", std::move(list) } };
-    message.json = Dump(body);
+    message.json = JsonOf(message, "rows", std::move(list));
     return message;
 }
 
@@ -102,8 +107,7 @@ NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& sampl
             { { "goods_id", sample.goods_id }, { "title", sample.title }, { "previous_sales", sample.previous_sales },
                 { "sales", sample.sales }, { "growth", growth }, { "time", sample.time } });
     }
-    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "samples", std::move(list) } });
+    message.json = JsonOf(message, "samples", std::move(list));
     return message;
 }
 
@@ -122,8 +126,7 @@ NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
         list.push_back({ { "source", move.source }, { "goods_id", move.goods_id }, { "where", move.where },
             { "previous", move.previous }, { "current", move.current } });
     }
-    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "drops", std::move(list) } });
+    message.json = JsonOf(message, "drops", std::move(list));
     return message;
 }
 
@@ -153,8 +156,7 @@ NotifyMessage BatchMessage(const std::vector<NotifyMessage>& messages)
         batch.text += message.text;
         list.push_back(Json::parse(message.json, nullptr, false));
     }
-    batch.json = Dump({ { "event", NotifyKindName(batch.kind) }, { "title", batch.title }, { "text", batch.text },
-        { "messages", std::move(list) } });
+    batch.json = JsonOf(batch, "messages", std::move(list));
     return batch;
 }
 
