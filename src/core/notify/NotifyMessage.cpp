@@ -17,6 +17,16 @@ std::string Dump(const Json& json)
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A message of `kind` whose text so far is the heading and the title.
+NotifyMessage Headed(NotifyKind kind, const char* title)
+{
+    NotifyMessage message;
+    message.kind = kind;
+    message.title = title;
+    message.text = std::string(kHeading) + title;
+    return message;
+}
+
 // The message's JSON form: event, title and text, then its items under `itemsName`.
 std::string JsonOf(const NotifyMessage& message, const char* itemsName, Json items)
 {
@@ -26,10 +36,8 @@ std::string JsonOf(const NotifyMessage& message, const char* itemsName, Json ite
 
 NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, const std::vector<AlertRow>& rows)
 {
-    NotifyMessage message;
-    message.kind = kind;
-    message.title = title;
-    message.text = std::string(kHeading) + title + " " + std::to_string(rows.size()) + " " + unit;
+    NotifyMessage message = Headed(kind, title);
+    message.text += " " + std::to_string(rows.size()) + " " + unit;
     Json list = Json::array();
     int number = 0;
     for (const AlertRow& row : rows) {
@@ -93,10 +101,7 @@ NotifyMessage NewRefundsMessage(const std::vector<AlertRow>& rows)
 
 NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& samples)
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::Competitor;
-    message.title = "对手销量增长";
-    message.text = std::string(kHeading) + message.title;
+    NotifyMessage message = Headed(NotifyKind::Competitor, "对手销量增长");
     Json list = Json::array();
     for (const CompetitorGrowth& sample : samples) {
         const long long growth = sample.sales - sample.previous_sales;
@@ -113,10 +118,7 @@ NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& sampl
 
 NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::RankDrop;
-    message.title = "排名下降";
-    message.text = std::string(kHeading) + message.title;
+    NotifyMessage message = Headed(NotifyKind::RankDrop, "排名下降");
     Json list = Json::array();
     for (const RankMove& move : drops) {
         message.text += "\n" + move.source + "「" + move.where + "」宝贝id " + move.goods_id + "："
@@ -132,10 +134,8 @@ NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
 
 NotifyMessage TestMessage()
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::Test;
-    message.title = "测试消息";
-    message.text = std::string(kHeading) + "测试消息：提醒已接通，开团、退款、对手销量和排名变化会发到这里。";
+    NotifyMessage message = Headed(NotifyKind::Test, "测试消息");
+    message.text += "：提醒已接通，开团、退款、对手销量和排名变化会发到这里。";
     message.json
         = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text } });
     return message;

@@ -225,6 +225,16 @@ private:
         return true;
     }
 
+    // One or more digits at m_p, passed over; false when there is none.
+    bool Digits()
+    {
+        if (m_p == m_end || !IsDigit(*m_p))
+            return false;
+        while (m_p < m_end && IsDigit(*m_p))
+            ++m_p;
+        return true;
+    }
+
     // A number as the parser reads it: its grammar, and a value that is finite as a double.
     bool Number()
     {
@@ -244,20 +254,16 @@ private:
         bool plainInteger = true;
         if (m_p < m_end && *m_p == '.') {
             ++m_p;
-            if (m_p == m_end || !IsDigit(*m_p))
+            if (!Digits())
                 return false;
-            while (m_p < m_end && IsDigit(*m_p))
-                ++m_p;
             plainInteger = false;
         }
         if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
             ++m_p;
             if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
                 ++m_p;
-            if (m_p == m_end || !IsDigit(*m_p))
+            if (!Digits())
                 return false;
-            while (m_p < m_end && IsDigit(*m_p))
-                ++m_p;
             plainInteger = false;
         }
         // an integer of up to 300 digits is finite even when it has to be read as a double
