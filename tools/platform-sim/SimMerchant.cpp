@@ -2,6 +2,7 @@
 #include "SimCookies.h"
 
 #include "PlatformSim.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 #include "util/Encoding.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimMerchant>> g_registry;
+SimRegistry<SimMerchant> g_registry;
 
 // 3x5 pixel digits, one row per entry, the three low bits left to right.
 constexpr std::array<std::array<unsigned char, 5>, 10> kDigits = {{
@@ -137,11 +137,7 @@ load();
 
 SimMerchant& SimMerchant::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimMerchant>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 SimMerchantSettings SimMerchant::Settings() const
@@ -254,13 +250,9 @@ std::string SimMerchant::CaptchaPicture(const std::string& text)
 
 void RegisterMerchantRoutes(PlatformSim& sim)
 {
-    std::shared_ptr<SimMerchant> state;
-    {
-        // A simulator at the address of an earlier one starts with fresh state.
-        std::lock_guard lock(g_registryMutex);
-        state = std::make_shared<SimMerchant>();
-        g_registry[&sim] = state;
-    }
+    // A simulator at the address of an earlier one starts with fresh state.
+    const auto state = std::make_shared<SimMerchant>();
+    g_registry.Put(sim, state);
     sim.Get("/captchaCode/getCaptchaCode",
             [state](const httplib::Request&, httplib::Response& response) { AnswerCaptcha(*state, response); });
     sim.Post("/auth", [state](const httplib::Request& request, httplib::Response& response) {

@@ -3,18 +3,16 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 
-#include <map>
-#include <memory>
 #include <regex>
 
 namespace shangque {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimOrders>> g_registry;
+SimRegistry<SimOrders> g_registry;
 
 constexpr long long kBaseTime = 1765500000; // a payment time in December 2025
 constexpr const char* kExpired = R"({"success":false,"errorCode":40001,"errorMsg":"会话已过期"})";
@@ -110,11 +108,7 @@ void AnswerDetail(PlatformSim& sim, const httplib::Request& request, httplib::Re
 
 SimOrders& SimOrders::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimOrders>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 void SimOrders::SetOrderCount(int count)

@@ -2,18 +2,17 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 #include "SimText.h"
 
 #include <map>
-#include <memory>
 
 namespace shangque {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimParcel>> g_registry;
+SimRegistry<SimParcel> g_registry;
 
 constexpr const char* kSegment = R"((?:/[A-Za-z0-9_]{24})?)";
 constexpr long long kFirstRecord = 1765400000;
@@ -82,11 +81,7 @@ void AnswerQuery(PlatformSim& sim, const httplib::Request& request, httplib::Res
 
 SimParcel& SimParcel::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimParcel>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 void SimParcel::Reset()

@@ -3,19 +3,17 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 #include "SimText.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace shangque {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimShopData>> g_registry;
+SimRegistry<SimShopData> g_registry;
 
 void AnswerTraffic(PlatformSim& sim, const httplib::Request& request, httplib::Response& response)
 {
@@ -48,11 +46,7 @@ void AnswerTraffic(PlatformSim& sim, const httplib::Request& request, httplib::R
 
 SimShopData& SimShopData::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimShopData>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 void SimShopData::SetGoodsCount(int count)
