@@ -160,21 +160,28 @@ CaptchaResult PlatformSession::LoadCaptcha(std::stop_token stop)
     return result;
 }
 
+bool PlatformSession::CanStartLogin(const BusyGuard& busy, const std::string& base, SessionResult& result)
+{
+    if (!busy.Acquired()) {
+        result.message = kBusyMessage;
+        return false;
+    }
+    if (base.empty()) {
+        result.message = kNoHostMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return false;
+    }
+    return true;
+}
+
 SessionResult PlatformSession::PasswordLogin(const std::string& account, const std::string& password,
                                              const std::string& captcha, std::stop_token stop)
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.Acquired()) {
-        result.message = kBusyMessage;
-        return result;
-    }
     const std::string base = MerchantBase();
-    if (base.empty()) {
-        result.message = kNoHostMessage;
-        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+    if (!CanStartLogin(busy, base, result))
         return result;
-    }
 
     // Members in this order, every value a JSON string; the library escapes quotes and control characters.
     nlohmann::ordered_json body;
@@ -219,16 +226,9 @@ SessionResult PlatformSession::TakeBrowserLogin(std::stop_token stop)
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.Acquired()) {
-        result.message = kBusyMessage;
-        return result;
-    }
     const std::string base = MerchantBase();
-    if (base.empty()) {
-        result.message = kNoHostMessage;
-        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+    if (!CanStartLogin(busy, base, result))
         return result;
-    }
     const std::string site = WithoutScheme(base);
 
     // Tried first on the side: the session's cookie text changes only when the browser login holds.

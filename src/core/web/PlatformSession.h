@@ -131,6 +131,9 @@ private:
     // GET "/userinfo" with the session's cookie text and the JSON Accept header, handing the rewritten
     // cookie text back unless a newer login replaced it meanwhile.
     ShopAnswer FetchUserInfo(std::stop_token stop, bool jsonAccept);
+    // Whether a login may go ahead: not while another one runs (`busy` not acquired), not without the
+    // merchant host. Otherwise `result` gets the message; the missing host's is also shown.
+    bool CanStartLogin(const BusyGuard& busy, const std::string& base, SessionResult& result);
     void FinishLogin(const std::string& mallId, int periodMs, bool announce, std::stop_token stop);
     void SetLoggedIn(bool loggedIn);
     // The labels say "未登录", the heartbeat timer stops and the shop name is cleared.
