@@ -1,6 +1,7 @@
 // A category lookup of one goods id that is in none of the listings: 3 levels x 30 pages of 100 items against
 // the local simulator. With the finder's 10 ms pause between pages the floor is 90 pauses = 900 ms; the
 // run without pauses shows what the requests and the reading of the pages cost on their own.
+#include "BenchSim.h"
 #include "PlatformSim.h"
 #include "SimCategory.h"
 #include "ranking/CategoryRankFinder.h"
@@ -26,10 +27,8 @@ public:
 void CategoryLookup90Pages(benchmark::State& state)
 {
     PlatformSim sim;
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    if (!bench::StartSim(sim, state))
         return;
-    }
     Hosts::Override("public_api", sim.BaseUrl());
     const auto folder = std::filesystem::temp_directory_path() / ("bench-category-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

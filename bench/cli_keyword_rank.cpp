@@ -3,6 +3,7 @@
 // CPU time (user + system, start-up and HTTP included) per search page, and its peak resident memory.
 //   build/bench/bench_cli_keyword_rank --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "BenchChild.h"
+#include "BenchSim.h"
 #include "PlatformSim.h"
 #include "SimGoods.h"
 
@@ -17,10 +18,8 @@ using namespace shangque;
 void CliKeywordRankTenBySix(benchmark::State& state)
 {
     PlatformSim sim;
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    if (!bench::StartSim(sim, state))
         return;
-    }
     const auto folder = std::filesystem::temp_directory_path() / ("bench_cli_rank_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::vector<std::string> args

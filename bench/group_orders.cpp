@@ -2,6 +2,7 @@
 // logged-in session) against the local simulator. With the watcher's 100 ms pause after each group-order
 // request the floor is 200 pauses = 20 s; the run without pauses shows what the 401 requests and their
 // reading cost on their own.
+#include "BenchSim.h"
 #include "PlatformSim.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
@@ -24,10 +25,8 @@ public:
 void GroupOrderCycle200Goods(benchmark::State& state)
 {
     PlatformSim sim;
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    if (!bench::StartSim(sim, state))
         return;
-    }
     for (const char* key : { "public_api", "old_public_api", "merchant" })
         Hosts::Override(key, sim.BaseUrl());
     auto session = std::make_shared<PlatformSession>();

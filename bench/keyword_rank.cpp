@@ -5,6 +5,7 @@
 // Page 0 is the simulator's page (342 KB), page 1 the fuller one of bench/BenchPages.h (429 KB).
 //   build-*/bench/bench_keyword_rank --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "BenchPages.h"
+#include "BenchSim.h"
 #include "PlatformSim.h"
 #include "SimGoods.h"
 #include "SimSearch.h"
@@ -141,10 +142,8 @@ BENCHMARK(ReadAndMatchPage)->Arg(0)->Arg(1)->ArgNames({"show_all"})->Unit(benchm
 void LookupTenKeywordsSixPages(benchmark::State& state)
 {
     PlatformSim sim;
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    if (!bench::StartSim(sim, state))
         return;
-    }
     for (const char* key : {"search_api", "public_api"})
         Hosts::Override(key, sim.BaseUrl());
     const auto folder = std::filesystem::temp_directory_path() / ("bench_keyword_rank_" + std::to_string(::getpid()));

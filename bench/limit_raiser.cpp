@@ -2,6 +2,7 @@
 // writes and the two reads that show the new limits. With the raiser's 10 ms pause after each write the
 // floor is 100 pauses = 1000 ms; the run without pauses shows what the 104 requests and the reading of the
 // tables cost on their own (the "request time" of a pass).
+#include "BenchSim.h"
 #include "PlatformSim.h"
 #include "SimMerchant.h"
 #include "SimPlanTables.h"
@@ -18,10 +19,8 @@ using namespace shangque;
 void RaiseLimits100Plans(benchmark::State& state)
 {
     PlatformSim sim;
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    if (!bench::StartSim(sim, state))
         return;
-    }
     Hosts::Override("merchant", sim.BaseUrl());
     SimPlanTables::Of(sim).SetPlanCount(PlanKindSim::Search, 100);
     PlatformSession session;

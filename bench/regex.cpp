@@ -15,22 +15,35 @@ namespace {
 
 const char* const kPatterns[] = { R"("goods_id":(\d+))", R"x("goods_name":"(.*?)")x", R"("price":(\d+))" };
 
+// The three patterns over `subject` (the page as text or as a PageText), every capture read; the number of
+// matches of the last pattern.
+template <typename Subject> int MatchPatterns(const Subject& subject)
+{
+    int found = 0;
+    for (const char* pattern : kPatterns) {
+        shangque::RegexMatcher re;
+        re.Execute(pattern, subject, false, false, true);
+        for (int i = 1; i <= re.MatchCount(); ++i)
+            benchmark::DoNotOptimize(re.SubMatch(i, 1));
+        found = re.MatchCount();
+    }
+    return found;
+}
+
+void ReportPage(benchmark::State& state, const std::string& page, int found)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+    state.counters["page_bytes"] = static_cast<double>(page.size());
+    state.counters["matches"] = found;
+}
+
 void RegexMatcherPage(benchmark::State& state)
 {
     const std::string page = shangque::bench::SearchPage();
     int found = 0;
-    for (auto _ : state) {
-        for (const char* pattern : kPatterns) {
-            shangque::RegexMatcher re;
-            re.Execute(pattern, page, false, false, true);
-            for (int i = 1; i <= re.MatchCount(); ++i)
-                benchmark::DoNotOptimize(re.SubMatch(i, 1));
-            found = re.MatchCount();
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-    state.counters["page_bytes"] = static_cast<double>(page.size());
-    state.counters["matches"] = found;
+    for (auto _ : state)
+        found = MatchPatterns(page);
+    ReportPage(state, page, found);
 }
 BENCHMARK(RegexMatcherPage)->Unit(benchmark::kMillisecond);
 
@@ -41,17 +54,9 @@ void RegexMatcherPageText(benchmark::State& state)
     int found = 0;
     for (auto _ : state) {
         const shangque::PageText text = shangque::PageText::FromBody(page);
-        for (const char* pattern : kPatterns) {
-            shangque::RegexMatcher re;
-            re.Execute(pattern, text, false, false, true);
-            for (int i = 1; i <= re.MatchCount(); ++i)
-                benchmark::DoNotOptimize(re.SubMatch(i, 1));
-            found = re.MatchCount();
-        }
+        found = MatchPatterns(text);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-    state.counters["page_bytes"] = static_cast<double>(page.size());
-    state.counters["matches"] = found;
+    ReportPage(state, page, found);
 }
 BENCHMARK(RegexMatcherPageText)->Unit(benchmark::kMillisecond);
 
@@ -69,9 +74,7 @@ void StdRegexPage(benchmark::State& state)
             }
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-    state.counters["page_bytes"] = static_cast<double>(page.size());
-    state.counters["matches"] = found;
+    ReportPage(state, page, found);
 }
 BENCHMARK(StdRegexPage)->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const PlanKind kind : { PlanKind::Search, PlanKind::Scene }) {
         for (const PromotionPlan& plan : PromotionPlans::ParsePlans(kind, text))
-            if (!PromotionRequests::IsDigitId(plan.id))
+            if (!IsDigitId(plan.id))
                 std::abort();
         PromotionPlans::ParseFigures(kind, text, "1");
     }
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::pair<std::string, int>> table;
     PromotedGoods::ParseRecommendedWords(text, table);
     PromotedGoods::ParseKeywordCheck(text);
-    PromotionRequests::Succeeded(text);
+    MerchantSucceeded(text);
     PromotionRequests::ErrorText(text);
     PromotionRequests::DecodeJsonText(text);
     return 0;

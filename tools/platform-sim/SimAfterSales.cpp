@@ -4,6 +4,7 @@
 #include "PlatformSim.h"
 #include "SimMerchant.h"
 #include "SimRoutes.h"
+#include "SimText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,15 +18,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kNames[] = { "张三", "李四", "王五", "赵六", "陈七" };
 
-std::string Escaped(const std::string& text)
-{
-    return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
-}
-
 void Fail(httplib::Response& response, int code, const std::string& message)
 {
     response.set_content(R"({"success":false,"errorCode":)" + std::to_string(code) + R"(,"errorMsg":)"
-            + Escaped(message) + R"(,"error_msg":")" + message + R"(","result":null})",
+            + SimJsonQuoted(message) + R"(,"error_msg":")" + message + R"(","result":null})",
         "application/json;charset=UTF-8");
 }
 
@@ -35,7 +31,7 @@ std::string Record(const std::string& mall, int k, long long anchor)
     const std::string time = k % 2 == 0 ? std::to_string(seconds * 1000) : std::to_string(seconds);
     std::string record = R"({"id":)" + std::to_string(900000 + k) + R"(,"orderSn":")" + SimAfterSalesOrderSn(mall, k)
         + R"(","recreatedTime":)" + time + R"(,"refundAmount":)" + std::to_string(1990 + 105 * k) + R"(,"goodsId":)"
-        + std::to_string(300101 + k % 3) + R"(,"userName":)" + Escaped(kNames[k % 5]);
+        + std::to_string(300101 + k % 3) + R"(,"userName":)" + SimJsonQuoted(kNames[k % 5]);
     if (k != sim_after_sales::kMissingPhoneIndex)
         record += R"(,"userPhone":"1380013)" + std::to_string(1000 + k) + R"(")";
     record += R"(,"afterSalesStatus":1,"afterSalesType":2})";

@@ -2,11 +2,11 @@
 
 #include "PlatformSim.h"
 #include "SimRoutes.h"
+#include "SimText.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -20,29 +20,6 @@ std::uint32_t Hash(const std::string& text)
     for (unsigned char c : text)
         hash = (hash ^ c) * 16777619u;
     return hash;
-}
-
-// The text with every character outside ASCII written as \uXXXX (all names here are in the BMP).
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xE0 ? 3 : 2;
-        std::uint32_t code = length == 3 ? (c & 0x0Fu) : (c & 0x1Fu);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(code));
-        out += buffer;
-        i += length;
-    }
-    return out;
 }
 
 std::uint32_t Crc32(const std::string& bytes)
@@ -82,12 +59,12 @@ void AnswerTopCategories(const httplib::Request&, httplib::Response& response)
 {
     std::string body = R"({"server_time":1765000000,"list":[)";
     for (long long id : { 1, 2, 3 }) {
-        body += R"({"opt_id":)" + std::to_string(id) + R"(,"opt_name":")" + Escaped(SimCategoryName(id))
-            + R"(","opt_desc":")" + Escaped(SimCategoryName(id) + "一级") + R"(","priority":)" + std::to_string(id)
+        body += R"({"opt_id":)" + std::to_string(id) + R"(,"opt_name":")" + SimUnicodeEscaped(SimCategoryName(id))
+            + R"(","opt_desc":")" + SimUnicodeEscaped(SimCategoryName(id) + "一级") + R"(","priority":)" + std::to_string(id)
             + "},";
     }
     // an operation that is no level-1 category: the finder leaves it out
-    body += R"({"opt_id":99,"opt_name":")" + Escaped("限时秒杀") + R"(","opt_desc":")" + Escaped("活动")
+    body += R"({"opt_id":99,"opt_name":")" + SimUnicodeEscaped("限时秒杀") + R"(","opt_desc":")" + SimUnicodeEscaped("活动")
         + R"(","priority":9}]})";
     response.set_content(body, "application/json;charset=UTF-8");
 }

@@ -5,8 +5,7 @@
 #include "SimMerchant.h"
 #include "SimRoutes.h"
 #include "SimShop.h"
-
-#include <nlohmann/json.hpp>
+#include "SimText.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,8 +17,6 @@ namespace shangque {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 struct SimGroup {
     std::string id;
     std::string uid;
@@ -27,12 +24,6 @@ struct SimGroup {
     std::string city;
     long long seconds_left = 0;
 };
-
-// Platform answers carry non-ASCII text as \u escapes.
-std::string Escaped(const std::string& text)
-{
-    return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
-}
 
 long long Total(const std::string& goods, std::size_t listed)
 {
@@ -80,7 +71,7 @@ void AnswerLocalGroup(std::atomic<long long>& endless, const httplib::Request& r
         if (k > 0)
             body += ",";
         body += R"({"group_order_id":")" + group.id + R"(","goods_id":")" + goods + R"(","city_name":)"
-            + Escaped(group.city) + R"(,"nickname":)" + Escaped(group.nickname)
+            + SimJsonQuoted(group.city) + R"(,"nickname":)" + SimJsonQuoted(group.nickname)
             + R"(,"avatar":"https:\/\/avatar.example.com\/a\/)" + group.uid + R"(.jpg","expire_time":")"
             + std::to_string(now + group.seconds_left) + R"(","uid":")" + group.uid
             + R"(","require_num":"2","is_self_group":"0"})";
@@ -104,7 +95,7 @@ void AnswerUnfinished(PlatformSim& sim, const httplib::Request& request, httplib
     std::string body = R"({"success":true,"errorCode":1000000,"result":{"orders":[)";
     const std::string orderSn = SimBuyerOrderSn(uid);
     if (!orderSn.empty())
-        body += R"({"orderSn":")" + orderSn + R"(","goodsId":300101,"spec":)" + Escaped(SimBuyerSpec(uid))
+        body += R"({"orderSn":")" + orderSn + R"(","goodsId":300101,"spec":)" + SimJsonQuoted(SimBuyerSpec(uid))
             + R"(,"orderStatus":1,"goodsNumber":1})";
     body += "]}}";
     response.set_content(body, "application/json;charset=UTF-8");

@@ -1,6 +1,8 @@
 #include "SimMerchant.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 #include "util/Encoding.h"
 
@@ -16,8 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimMerchant>> g_registry;
+SimRegistry<SimMerchant> g_registry;
 
 // 3x5 pixel digits, one row per entry, the three low bits left to right.
 constexpr std::array<std::array<unsigned char, 5>, 10> kDigits = {{
@@ -37,24 +38,6 @@ std::string Dump(const Json& value) { return value.dump(-1, ' ', true, Json::err
 void AnswerJson(httplib::Response& response, const Json& value)
 {
     response.set_content(Dump(value), "application/json;charset=UTF-8");
-}
-
-std::string CookieValue(const httplib::Request& request, const std::string& name)
-{
-    const std::string header = request.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos <= header.size()) {
-        std::size_t end = header.find(';', pos);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string item = header.substr(pos, end - pos);
-        while (!item.empty() && item.front() == ' ')
-            item.erase(0, 1);
-        if (item.rfind(name + "=", 0) == 0)
-            return item.substr(name.size() + 1);
-        pos = end + 1;
-    }
-    return {};
 }
 
 std::string Lower(std::string text)
@@ -108,7 +91,7 @@ void AnswerAuth(SimMerchant& merchant, const httplib::Request& request, httplib:
 
 void AnswerUserInfo(SimMerchant& merchant, const httplib::Request& request, httplib::Response& response)
 {
-    if (!merchant.KnowsSession(CookieValue(request, SimMerchant::kSessionCookie))) {
+    if (!merchant.KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie))) {
         AnswerJson(response, Json{{"success", false}, {"error_code", 40001}, {"error_msg", "会话已过期"}});
         return;
     }
@@ -154,11 +137,7 @@ load();
 
 SimMerchant& SimMerchant::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimMerchant>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 SimMerchantSettings SimMerchant::Settings() const
@@ -271,13 +250,9 @@ std::string SimMerchant::CaptchaPicture(const std::string& text)
 
 void RegisterMerchantRoutes(PlatformSim& sim)
 {
-    std::shared_ptr<SimMerchant> state;
-    {
-        // A simulator at the address of an earlier one starts with fresh state.
-        std::lock_guard lock(g_registryMutex);
-        state = std::make_shared<SimMerchant>();
-        g_registry[&sim] = state;
-    }
+    // A simulator at the address of an earlier one starts with fresh state.
+    const auto state = std::make_shared<SimMerchant>();
+    g_registry.Put(sim, state);
     sim.Get("/captchaCode/getCaptchaCode",
             [state](const httplib::Request&, httplib::Response& response) { AnswerCaptcha(*state, response); });
     sim.Post("/auth", [state](const httplib::Request& request, httplib::Response& response) {

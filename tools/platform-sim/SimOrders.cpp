@@ -1,29 +1,25 @@
 #include "SimOrders.h"
+#include "SimCookies.h"
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 
-#include <map>
-#include <memory>
 #include <regex>
 
 namespace shangque {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimOrders>> g_registry;
+SimRegistry<SimOrders> g_registry;
 
 constexpr long long kBaseTime = 1765500000; // a payment time in December 2025
 constexpr const char* kExpired = R"({"success":false,"errorCode":40001,"errorMsg":"会话已过期"})";
 
 bool SessionValid(PlatformSim& sim, const httplib::Request& request)
 {
-    const std::string cookie = request.get_header_value("Cookie");
-    static const std::regex pass(R"((?:^|;\s*)PASS_ID=([^;]*))");
-    std::smatch match;
-    return std::regex_search(cookie, match, pass) && SimMerchant::Of(sim).KnowsSession(match[1].str());
+    return SimMerchant::Of(sim).KnowsSession(SimCookieValue(request, SimMerchant::kSessionCookie));
 }
 
 long long NumberMember(const std::string& body, const std::string& name)
@@ -112,11 +108,7 @@ void AnswerDetail(PlatformSim& sim, const httplib::Request& request, httplib::Re
 
 SimOrders& SimOrders::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimOrders>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 void SimOrders::SetOrderCount(int count)

@@ -2,49 +2,25 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
+#include "SimText.h"
 
-#include <cstdio>
 #include <map>
-#include <memory>
 
 namespace shangque {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimParcel>> g_registry;
+SimRegistry<SimParcel> g_registry;
 
 constexpr const char* kSegment = R"((?:/[A-Za-z0-9_]{24})?)";
 constexpr long long kFirstRecord = 1765400000;
 
-// Non-ASCII text as \u escapes, as the service writes it.
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xE0 ? 3 : 2;
-        unsigned code = length == 3 ? (c & 0x0Fu) : (c & 0x1Fu);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-        out += buffer;
-        i += length;
-    }
-    return out;
-}
-
 void AnswerJsonp(const httplib::Request& request, httplib::Response& response, const std::string& json)
 {
     const std::string callback = request.get_param_value("cb");
-    response.set_content("/**/" + callback + "(" + Escaped(json) + ")", "text/javascript;charset=gbk");
+    response.set_content("/**/" + callback + "(" + SimUnicodeEscaped(json) + ")", "text/javascript;charset=gbk");
 }
 
 std::string FullName(const std::string& code)
@@ -105,11 +81,7 @@ void AnswerQuery(PlatformSim& sim, const httplib::Request& request, httplib::Res
 
 SimParcel& SimParcel::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot)
-        slot = std::make_shared<SimParcel>();
-    return *slot;
+    return g_registry.Of(sim);
 }
 
 void SimParcel::Reset()

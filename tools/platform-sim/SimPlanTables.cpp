@@ -3,11 +3,11 @@
 
 #include "PlatformSim.h"
 #include "SimMerchant.h"
+#include "SimRegistry.h"
 #include "SimRoutes.h"
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <memory>
 
 namespace shangque {
@@ -16,8 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::mutex g_registryMutex;
-std::map<const PlatformSim*, std::shared_ptr<SimPlanTables>> g_registry;
+SimRegistry<SimPlanTables> g_registry;
 
 std::string Dump(const Json& value)
 {
@@ -55,13 +54,12 @@ std::string SimMerchantExpiredAnswer()
 
 SimPlanTables& SimPlanTables::Of(PlatformSim& sim)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto& slot = g_registry[&sim];
-    if (!slot) {
-        slot = std::make_shared<SimPlanTables>();
-        slot->Reset();
-    }
-    return *slot;
+    return g_registry.Of(sim);
+}
+
+SimPlanTables::SimPlanTables()
+{
+    Reset();
 }
 
 void SimPlanTables::Reset()
@@ -190,13 +188,9 @@ std::string SimPlanTables::EditAnswer(PlanKindSim kind, const std::string& path,
 
 void RegisterPlanTableRoutes(PlatformSim& sim)
 {
-    std::shared_ptr<SimPlanTables> state;
-    {
-        std::lock_guard lock(g_registryMutex);
-        state = std::make_shared<SimPlanTables>();
-        state->Reset();
-        g_registry[&sim] = state;
-    }
+    // A simulator at the address of an earlier one starts with fresh state.
+    const auto state = std::make_shared<SimPlanTables>();
+    g_registry.Put(sim, state);
     auto list = [&sim, state](PlanKindSim kind) {
         return [&sim, state, kind](const httplib::Request& request, httplib::Response& response) {
             if (!SimMerchantSignedIn(sim, request))

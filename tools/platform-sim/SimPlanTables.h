@@ -53,6 +53,7 @@ class SimPlanTables {
 public:
     static SimPlanTables& Of(PlatformSim& sim);
 
+    SimPlanTables(); // with the default plans, as after Reset()
     void Reset();
     // Replaces the plans of a kind by `count` generated ones (ids 7000001... for search, 8000001... for scene).
     void SetPlanCount(PlanKindSim kind, int count);

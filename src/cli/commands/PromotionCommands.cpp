@@ -76,7 +76,7 @@ int ParsePlanAndGoods(CliContext& ctx, const std::vector<std::string>& args, std
         return ctx.UsageError(error);
     planId = a.Value("--plan");
     goodsId = a.Value("--goods");
-    if (!PromotionRequests::IsDigitId(planId))
+    if (!IsDigitId(planId))
         return ctx.UsageError("give the plan id (digits) with --plan ID");
     if (!PromotionRequests::IsNumberId(goodsId))
         return ctx.UsageError("give the goods id (宝贝id, digits) with --goods ID");
@@ -200,7 +200,7 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     if (!ParseKind(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     const std::string planId = a.Value("--plan");
-    if (!PromotionRequests::IsDigitId(planId) || !a.positional().empty())
+    if (!IsDigitId(planId) || !a.positional().empty())
         return ctx.UsageError("give the plan id (digits) with --plan ID");
     CookieSession cookies(ctx);
     if (!cookies.Load())
@@ -251,7 +251,7 @@ SHANGQUE_CLI_COMMAND(
     if (!a.Parse(args, { "--plan" }, {}, error))
         return ctx.UsageError(error);
     const std::string planId = a.Value("--plan");
-    if (!PromotionRequests::IsDigitId(planId) || !a.positional().empty())
+    if (!IsDigitId(planId) || !a.positional().empty())
         return ctx.UsageError("give the plan id (digits) with --plan ID");
     CookieSession cookies(ctx);
     if (!cookies.Load())

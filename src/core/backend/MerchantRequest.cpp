@@ -2,7 +2,7 @@
 
 #include "util/Text.h"
 #include "web/Hosts.h"
-#include "web/HttpClient.h"
+#include "web/HttpRequest.h"
 #include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
@@ -20,15 +20,11 @@ MerchantAnswer Send(PlatformSession& session, HttpRequest& request, const std::s
         return answer;
     }
     request.url = base + path;
-    const std::string sent = session.CookieText();
-    request.cookies = sent;
-    std::string text = HttpClient::FetchText(request);
+    std::string text = session.FetchWithCookies(request);
     if (request.error.failed()) {
         answer.failure = "网络请求失败";
         return answer;
     }
-    // The answer may renew cookies; a login made meanwhile keeps its own text.
-    session.UpdateCookieText(sent, request.cookies);
     if (request.status < 200 || request.status > 299) {
         answer.failure = "服务器返回错误 " + std::to_string(request.status);
         return answer;

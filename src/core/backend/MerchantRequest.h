@@ -15,8 +15,8 @@ namespace shangque {
 
 class PlatformSession;
 
-// The header line of the promotion endpoints, and the one of the hot-word query.
-inline constexpr const char* kPromotionJsonHeader = "Content-Type:application/json; charset=UTF-8";
+// The header line of the promotion and shop-data endpoints, and the one of the hot-word query.
+inline constexpr const char* kMerchantJsonHeader = "Content-Type:application/json; charset=UTF-8";
 inline constexpr const char* kHotWordJsonHeader = "Content-Type: application/json; charset=UTF-8";
 
 struct MerchantAnswer {
@@ -29,7 +29,7 @@ struct MerchantAnswer {
 MerchantAnswer MerchantGet(PlatformSession& session, const std::string& path, std::stop_token stop = {});
 // POST base + path with `body` and the header line.
 MerchantAnswer MerchantPost(PlatformSession& session, const std::string& path, const std::string& body,
-    std::stop_token stop = {}, std::string_view headerLine = kPromotionJsonHeader);
+    std::stop_token stop = {}, std::string_view headerLine = kMerchantJsonHeader);
 
 // The text between the first `"error_msg":"` and the next `"`; "" when either is missing.
 std::string MerchantErrorText(std::string_view text);

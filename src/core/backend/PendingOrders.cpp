@@ -181,13 +181,10 @@ bool PendingOrders::PostJson(const std::string& url, const std::string& headerLi
     request.method_code = 1;
     request.headers = headerLine;
     request.body_text = body;
-    const std::string sent = m_session.CookieText();
-    request.cookies = sent;
     request.stop = stop;
     const bool detail = headerLine == kDetailHeader;
-    std::string answer = detail ? HttpClient::FetchEx(request) : HttpClient::FetchText(request);
-    if (!request.error.failed())
-        m_session.UpdateCookieText(sent, request.cookies);
+    std::string answer = detail ? m_session.FetchWithCookies(request, &HttpClient::FetchEx)
+                                : m_session.FetchWithCookies(request);
     if (!request.error.ok())
         return false;
     text = detail ? Utf8BytesToText(answer) : std::move(answer);

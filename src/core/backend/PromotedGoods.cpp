@@ -119,7 +119,7 @@ std::vector<PlanGoodsRow> PromotedGoods::ParsePlanGoods(std::string_view body, b
 PlanGoodsResult PromotedGoods::LoadPlanGoods(const std::string& planId, std::stop_token stop)
 {
     PlanGoodsResult result;
-    if (!PromotionRequests::IsDigitId(planId)) {
+    if (!IsDigitId(planId)) {
         result.message = "请先选中一个推广计划";
         return result;
     }
@@ -129,7 +129,7 @@ PlanGoodsResult PromotedGoods::LoadPlanGoods(const std::string& planId, std::sto
         result.message = std::string(kGoodsFailedMessage) + "：" + answer.failure;
         return result;
     }
-    if (!PromotionRequests::Succeeded(answer.body)) {
+    if (!MerchantSucceeded(answer.body)) {
         result.message = std::string(kGoodsFailedMessage) + "：" + Reason(answer.body);
         return result;
     }
@@ -213,7 +213,7 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
         result.message = std::string(kKeywordsFailedMessage) + "（" + answer.failure + "）";
         return result;
     }
-    if (!PromotionRequests::Succeeded(answer.body)) {
+    if (!MerchantSucceeded(answer.body)) {
         const std::string reason = Reason(answer.body);
         result.message = std::string(kKeywordsFailedMessage) + (reason.empty() ? "" : "（" + reason + "）");
         return result;
@@ -246,7 +246,7 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
 KeywordCheck PromotedGoods::ParseKeywordCheck(std::string_view body)
 {
     KeywordCheck check;
-    if (body.find("\"success\":false,") != std::string_view::npos || !PromotionRequests::Succeeded(body))
+    if (body.find("\"success\":false,") != std::string_view::npos || !MerchantSucceeded(body))
         return check;
     if (body.find("\"pass\":1,") != std::string_view::npos) {
         check.status = KeywordCheck::Status::Pass;
@@ -283,7 +283,7 @@ BidsResult PromotedGoods::SubmitKeywordBids(const PreparedBids& bids, std::stop_
         result.message = "失败！" + answer.failure + "\r\n请重新点下 读取计划";
         return result;
     }
-    if (!PromotionRequests::Succeeded(answer.body)) {
+    if (!MerchantSucceeded(answer.body)) {
         result.message = "失败！" + PromotionRequests::ErrorMsgText(answer.body) + "\r\n请重新点下 读取计划";
         return result;
     }

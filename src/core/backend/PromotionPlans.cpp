@@ -40,7 +40,7 @@ std::string PromotionPlans::YuanLabel(std::int64_t thousandths)
 BalanceResult PromotionPlans::ParseBalance(std::string_view body)
 {
     BalanceResult result;
-    if (!PromotionRequests::Succeeded(body)) {
+    if (!MerchantSucceeded(body)) {
         result.message = kBalanceFailedMessage;
         return result;
     }
@@ -90,7 +90,7 @@ PlansResult PromotionPlans::ReadPlans(PlanKind kind, std::stop_token stop)
         result.message = std::string(kPlansFailedMessage) + "：" + answer.failure;
         return result;
     }
-    if (!PromotionRequests::Succeeded(answer.body)) {
+    if (!MerchantSucceeded(answer.body)) {
         result.message = std::string(kPlansFailedMessage) + "：" + Reason(answer.body, "");
         return result;
     }
@@ -103,7 +103,7 @@ FiguresResult PromotionPlans::ParseFigures(PlanKind kind, std::string_view body,
 {
     FiguresResult result;
     const bool search = kind == PlanKind::Search;
-    if (!PromotionRequests::Succeeded(body)) {
+    if (!MerchantSucceeded(body)) {
         result.message
             = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix) + PromotionRequests::ErrorText(body);
         return result;
@@ -145,7 +145,7 @@ FiguresResult PromotionPlans::LoadPlanFigures(PlanKind kind, const std::string& 
 PlanLimitWrite PromotionPlans::PreparePlanLimit(PlanKind kind, const std::string& planId, std::string_view limitText)
 {
     PlanLimitWrite write;
-    if (!PromotionRequests::IsDigitId(planId)) {
+    if (!IsDigitId(planId)) {
         write.message = kNoPlanMessage;
         return write;
     }
@@ -172,7 +172,7 @@ WriteResult PromotionPlans::SubmitPlanLimit(const PlanLimitWrite& write, std::st
         result.message = std::string(kLimitFailedMessage) + "：" + answer.failure;
         return result;
     }
-    if (!PromotionRequests::Succeeded(answer.body)) {
+    if (!MerchantSucceeded(answer.body)) {
         result.message = Reason(answer.body, kLimitFailedMessage);
         return result;
     }

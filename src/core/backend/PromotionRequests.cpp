@@ -4,7 +4,7 @@
 #include "util/Money.h"
 #include "util/Text.h"
 #include "web/Hosts.h"
-#include "web/HttpClient.h"
+#include "web/HttpRequest.h"
 #include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
@@ -43,16 +43,12 @@ PromotionAnswer Send(PlatformSession& session, const std::string& path, const st
     request.url = base + path;
     if (body) {
         request.method = "POST";
-        request.headers = PromotionRequests::kJsonHeader;
+        request.headers = kMerchantJsonHeader;
         request.body_text = *body;
     }
     request.timeout_seconds = timeoutSeconds;
     request.stop = stop;
-    const std::string sent = session.CookieText();
-    request.cookies = sent;
-    answer.body = HttpClient::FetchText(request);
-    if (!request.error.failed())
-        session.UpdateCookieText(sent, request.cookies);
+    answer.body = session.FetchWithCookies(request);
     if (request.error.failed() || answer.body.empty()) {
         answer.body.clear();
         answer.failure = PromotionRequests::kNoAnswerMessage;
@@ -85,22 +81,6 @@ std::string PromotionRequests::ErrorText(std::string_view body)
 std::string PromotionRequests::ErrorMsgText(std::string_view body)
 {
     return DecodeJsonText(TextBetween(body, "\"errorMsg\":\"", "\""));
-}
-
-bool PromotionRequests::Succeeded(std::string_view body)
-{
-    const Json answer = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (answer.is_object()) {
-        const auto success = answer.find("success");
-        if (success != answer.end() && success->is_boolean())
-            return success->get<bool>();
-    }
-    return body.find("true") != std::string_view::npos;
-}
-
-bool PromotionRequests::IsDigitId(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 bool PromotionRequests::IsNumberId(std::string_view text)

@@ -1,7 +1,8 @@
 #pragma once
 // The request plumbing shared by the promotion tools (plans, goods, keywords, limits): one POST or GET to
 // the merchant backend with the session's cookie text, the JSON bodies of every promotion endpoint, and
-// the readers of the answers' common parts (error texts, the success test, ids, amounts).
+// the readers of the answers' common parts (error texts, ids, amounts). The success test, the digit-id
+// test and the JSON header line are those of every merchant request (MerchantRequest.h).
 //
 // Bodies are built with the JSON writer in the platform's member order and types, so an ordinary word
 // gives exactly the bytes the platform expects and a word holding `"` or `\` is escaped, never pasted:
@@ -10,10 +11,12 @@
 //   // {"planId":"2147483650","maxCost":150000}
 //   PromotionAnswer answer = PromotionRequests::Post(session, "/venus/api/edit/editPlan", body, stop);
 //   if (!answer.arrived) ShowMessage(answer.failure);
-//   else if (PromotionRequests::Succeeded(answer.body)) ...
+//   else if (MerchantSucceeded(answer.body)) ...
 //
 // Ids handed out by the platform stay digit text from the answer to the next request. Where a body
 // carries an id as a JSON number it must be a number the writer can hold exactly (IsNumberId).
+#include "backend/MerchantRequest.h"
+
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -51,7 +54,6 @@ struct KeywordBidsSubmit {
 
 class PromotionRequests {
 public:
-    static constexpr const char* kJsonHeader = "Content-Type:application/json; charset=UTF-8";
     static constexpr const char* kNoHostMessage = "未设置拼多多商家后台的地址";
     static constexpr const char* kNoAnswerMessage = "连接拼多多商家后台失败，请检查网络后重试";
 
@@ -80,12 +82,7 @@ public:
     static std::string ErrorText(std::string_view body);
     // The same for `"errorMsg":"`.
     static std::string ErrorMsgText(std::string_view body);
-    // The answer's boolean member "success" when it has one at its top level, otherwise whether it
-    // contains "true".
-    static bool Succeeded(std::string_view body);
 
-    // Digit text (an id as the platform hands it out).
-    static bool IsDigitId(std::string_view text);
     // Digit text without leading zero that a JSON number holds exactly (up to 2^64 - 1).
     static bool IsNumberId(std::string_view text);
     // The content of a JSON string as captured between its quotes, decoded ("a\"b" -> a"b, \u escapes).

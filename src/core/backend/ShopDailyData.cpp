@@ -1,10 +1,11 @@
 #include "backend/ShopDailyData.h"
 
+#include "backend/MerchantRequest.h"
 #include "extract/RegexMatcher.h"
 #include "util/Encoding.h"
 #include "util/Text.h"
 #include "web/Hosts.h"
-#include "web/HttpClient.h"
+#include "web/HttpRequest.h"
 #include "web/PlatformSession.h"
 
 namespace shangque {
@@ -134,14 +135,10 @@ ShopDataRead ShopDailyData::ReadYesterdayData(std::stop_token stop)
     HttpRequest request;
     request.url = Hosts::Get("merchant") + "/saturn/goods/traffic/days/detail";
     request.method = "POST";
-    request.headers = "Content-Type:application/json; charset=UTF-8";
+    request.headers = kMerchantJsonHeader;
     request.body_text = kRequestBody;
-    const std::string sent = m_session.CookieText();
-    request.cookies = sent;
     request.stop = stop;
-    const std::string text = HttpClient::FetchText(request);
-    if (!request.error.failed())
-        m_session.UpdateCookieText(sent, request.cookies);
+    const std::string text = m_session.FetchWithCookies(request);
     if (!request.error.ok()) {
         ShopDataRead read;
         read.message = std::string(kFailedMessage)

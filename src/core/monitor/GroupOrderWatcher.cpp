@@ -286,12 +286,9 @@ BuyerOrder GroupOrderWatcher::FetchBuyerOrder(const std::string& uid, std::stop_
     HttpRequest request;
     request.url = host + "/chats/unfinishedOrders/" + uid + "?pageNo=1&pageSize=20";
     request.headers = kAcceptLine;
-    const std::string sent = m_session ? m_session->CookieText() : std::string();
-    request.cookies = sent;
     request.stop = stop;
-    const std::string body = HttpClient::FetchEx(request);
-    if (m_session && !request.error.failed() && request.cookies != sent)
-        m_session->UpdateCookieText(sent, request.cookies);
+    const std::string body
+        = m_session ? m_session->FetchWithCookies(request, &HttpClient::FetchEx) : HttpClient::FetchEx(request);
     if (request.error.failed() || request.status >= 400)
         return order;
     return ReadBuyerOrder(Utf8BytesToText(body));

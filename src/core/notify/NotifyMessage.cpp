@@ -17,12 +17,27 @@ std::string Dump(const Json& json)
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, const std::vector<AlertRow>& rows)
+// A message of `kind` whose text so far is the heading and the title.
+NotifyMessage Headed(NotifyKind kind, const char* title)
 {
     NotifyMessage message;
     message.kind = kind;
     message.title = title;
-    message.text = std::string(kHeading) + title + " " + std::to_string(rows.size()) + " " + unit;
+    message.text = std::string(kHeading) + title;
+    return message;
+}
+
+// The message's JSON form: event, title and text, then its items under `itemsName`.
+std::string JsonOf(const NotifyMessage& message, const char* itemsName, Json items)
+{
+    return Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text },
+        { itemsName, std::move(items) } });
+}
+
+NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, const std::vector<AlertRow>& rows)
+{
+    NotifyMessage message = Headed(kind, title);
+    message.text += " " + std::to_string(rows.size()) + " " + unit;
     Json list = Json::array();
     int number = 0;
     for (const AlertRow& row : rows) {
@@ -44,9 +59,7 @@ NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, 
             { "buyer_name", name }, { "buyer_phone", phone } };
         list.push_back(std::move(item));
     }
-    Json body = { { "event", NotifyKindName(kind) }, { "title", message.title }, { "text", message.text },
-        { "rows", std::move(list) } };
-    message.json = Dump(body);
+    message.json = JsonOf(message, "rows", std::move(list));
     return message;
 }
 
@@ -88,10 +101,7 @@ NotifyMessage NewRefundsMessage(const std::vector<AlertRow>& rows)
 
 NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& samples)
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::Competitor;
-    message.title = "对手销量增长";
-    message.text = std::string(kHeading) + message.title;
+    NotifyMessage message = Headed(NotifyKind::Competitor, "对手销量增长");
     Json list = Json::array();
     for (const CompetitorGrowth& sample : samples) {
         const long long growth = sample.sales - sample.previous_sales;
@@ -102,17 +112,13 @@ NotifyMessage CompetitorGrowthMessage(const std::vector<CompetitorGrowth>& sampl
             { { "goods_id", sample.goods_id }, { "title", sample.title }, { "previous_sales", sample.previous_sales },
                 { "sales", sample.sales }, { "growth", growth }, { "time", sample.time } });
     }
-    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "samples", std::move(list) } });
+    message.json = JsonOf(message, "samples", std::move(list));
     return message;
 }
 
 NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::RankDrop;
-    message.title = "排名下降";
-    message.text = std::string(kHeading) + message.title;
+    NotifyMessage message = Headed(NotifyKind::RankDrop, "排名下降");
     Json list = Json::array();
     for (const RankMove& move : drops) {
         message.text += "\n" + move.source + "「" + move.where + "」宝贝id " + move.goods_id + "："
@@ -122,17 +128,14 @@ NotifyMessage RankDropMessage(const std::vector<RankMove>& drops)
         list.push_back({ { "source", move.source }, { "goods_id", move.goods_id }, { "where", move.where },
             { "previous", move.previous }, { "current", move.current } });
     }
-    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "drops", std::move(list) } });
+    message.json = JsonOf(message, "drops", std::move(list));
     return message;
 }
 
 NotifyMessage TestMessage()
 {
-    NotifyMessage message;
-    message.kind = NotifyKind::Test;
-    message.title = "测试消息";
-    message.text = std::string(kHeading) + "测试消息：提醒已接通，开团、退款、对手销量和排名变化会发到这里。";
+    NotifyMessage message = Headed(NotifyKind::Test, "测试消息");
+    message.text += "：提醒已接通，开团、退款、对手销量和排名变化会发到这里。";
     message.json
         = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text } });
     return message;
@@ -153,8 +156,7 @@ NotifyMessage BatchMessage(const std::vector<NotifyMessage>& messages)
         batch.text += message.text;
         list.push_back(Json::parse(message.json, nullptr, false));
     }
-    batch.json = Dump({ { "event", NotifyKindName(batch.kind) }, { "title", batch.title }, { "text", batch.text },
-        { "messages", std::move(list) } });
+    batch.json = JsonOf(batch, "messages", std::move(list));
     return batch;
 }
 

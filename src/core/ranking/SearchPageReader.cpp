@@ -1,5 +1,7 @@
 #include "ranking/SearchPageReader.h"
 
+#include "util/Encoding.h"
+
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -45,28 +47,14 @@ public:
                     return false;
                 switch (*m_p) {
                 case '{':
-                    OnValue(Kind::Object, true);
-                    ++m_p;
-                    m_stack.push_back('{');
-                    SkipSpace();
-                    if (m_p < m_end && *m_p == '}') {
-                        ++m_p;
-                        Pop();
+                    if (Open(Kind::Object, '}'))
                         break;
-                    }
                     if (!Key())
                         return false;
                     continue;
                 case '[':
-                    OnValue(Kind::Array, true);
-                    ++m_p;
-                    m_stack.push_back('[');
-                    SkipSpace();
-                    if (m_p < m_end && *m_p == ']') {
-                        ++m_p;
-                        Pop();
+                    if (Open(Kind::Array, ']'))
                         break;
-                    }
                     continue;
                 case '"': {
                     std::string_view raw;
@@ -77,12 +65,8 @@ public:
                     break;
                 }
                 case 't':
-                    if (!Literal("true"))
-                        return false;
-                    OnValue(Kind::Scalar, true);
-                    break;
                 case 'f':
-                    if (!Literal("false"))
+                    if (!Literal(*m_p == 't' ? "true" : "false"))
                         return false;
                     OnValue(Kind::Scalar, true);
                     break;
@@ -125,6 +109,21 @@ private:
 
     std::size_t Depth() const { return m_stack.size(); }
 
+    // Enters the object or array whose opening bracket is at m_p; true when `close` follows at once (an
+    // empty one, already left again).
+    bool Open(Kind kind, char close)
+    {
+        OnValue(kind, true);
+        m_stack.push_back(*m_p++);
+        SkipSpace();
+        if (m_p < m_end && *m_p == close) {
+            ++m_p;
+            Pop();
+            return true;
+        }
+        return false;
+    }
+
     void SkipSpace()
     {
         if (m_p<m_end&& static_cast<unsigned char>(*m_p)> ' ')
@@ -141,17 +140,6 @@ private:
         return true;
     }
 
-    static int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // Four hexadecimal digits at p; -1 when they are not.
     static long Hex4(const char* p, const char* end)
     {
@@ -159,7 +147,7 @@ private:
             return -1;
         long value = 0;
         for (int k = 0; k < 4; ++k) {
-            const int digit = HexValue(p[k]);
+            const int digit = HexDigitValue(p[k]);
             if (digit < 0)
                 return -1;
             value = value * 16 + digit;
@@ -237,6 +225,16 @@ private:
         return true;
     }
 
+    // One or more digits at m_p, passed over; false when there is none.
+    bool Digits()
+    {
+        if (m_p == m_end || !IsDigit(*m_p))
+            return false;
+        while (m_p < m_end && IsDigit(*m_p))
+            ++m_p;
+        return true;
+    }
+
     // A number as the parser reads it: its grammar, and a value that is finite as a double.
     bool Number()
     {
@@ -256,20 +254,16 @@ private:
         bool plainInteger = true;
         if (m_p < m_end && *m_p == '.') {
             ++m_p;
-            if (m_p == m_end || !IsDigit(*m_p))
+            if (!Digits())
                 return false;
-            while (m_p < m_end && IsDigit(*m_p))
-                ++m_p;
             plainInteger = false;
         }
         if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
             ++m_p;
             if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
                 ++m_p;
-            if (m_p == m_end || !IsDigit(*m_p))
+            if (!Digits())
                 return false;
-            while (m_p < m_end && IsDigit(*m_p))
-                ++m_p;
             plainInteger = false;
         }
         // an integer of up to 300 digits is finite even when it has to be read as a double

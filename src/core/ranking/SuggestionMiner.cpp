@@ -19,11 +19,6 @@ constexpr const char* kQuotedStringPattern = "#引号(.*?)#引号";
 // Keys of the suggestion answer that are not words.
 constexpr std::array<std::string_view, 3> kAnswerKeys = { "query", "server_time", "suggest" };
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Bytes a query value cannot carry as they are: controls, space, non-ASCII, the characters RFC 3986
 // does not allow, and the three that would end the value or change its meaning.
 bool NeedsEscape(unsigned char c)
@@ -91,7 +86,7 @@ std::string SuggestionMiner::GoodsTotalUrl(const std::string& base, const std::s
         const auto c = static_cast<unsigned char>(word[i]);
         // A "%" that starts an escape goes as it is; a lone one would make the URL invalid.
         const bool lonePercent
-            = c == '%' && !(i + 2 < word.size() && IsHexDigit(word[i + 1]) && IsHexDigit(word[i + 2]));
+            = c == '%' && !(i + 2 < word.size() && HexDigitValue(word[i + 1]) >= 0 && HexDigitValue(word[i + 2]) >= 0);
         if (NeedsEscape(c) || lonePercent) {
             value += '%';
             value += kHex[c >> 4];

@@ -14,17 +14,6 @@ RankHistoryLayout CategoryLayout()
         6 };
 }
 
-HistoryResult Result(bool ok, const char* message, std::string detail)
-{
-    HistoryResult result;
-    result.ok = ok;
-    if (!ok) {
-        result.messages.emplace_back(message);
-        result.detail = std::move(detail);
-    }
-    return result;
-}
-
 } // namespace
 
 CategoryHistory::CategoryHistory(std::filesystem::path file)
@@ -39,16 +28,7 @@ std::filesystem::path CategoryHistory::DefaultPath()
 
 HistoryResult CategoryHistory::OpenCategoryHistory()
 {
-    const auto outcome = m_store.Open();
-    if (outcome == RankHistoryStore::OpenOutcome::Foreign) {
-        HistoryResult result;
-        result.foreign = true;
-        result.messages.push_back(RankHistoryStore::ForeignFileMessage(m_store.File()));
-        result.detail = m_store.LastError();
-        return result;
-    }
-    const bool ok = outcome == RankHistoryStore::OpenOutcome::Opened;
-    return Result(ok, kOpenFailedMessage, ok ? std::string() : m_store.LastError());
+    return m_store.OpenWithMessages(kOpenFailedMessage);
 }
 
 bool CategoryHistory::IsOpen() const
@@ -61,7 +41,7 @@ HistoryResult CategoryHistory::StoreCategoryRank(const std::string& goods_id, co
     const std::string& price)
 {
     const auto outcome = m_store.Store(goods_id, { rank1, rank2, rank3, time, sales, price });
-    return Result(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage, m_store.LastError());
+    return m_store.ResultOf(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage);
 }
 
 std::vector<std::string> CategoryHistory::GoodsIds()
@@ -92,7 +72,7 @@ std::optional<CategoryRecord> CategoryHistory::LastRecord(const std::string& goo
 
 HistoryResult CategoryHistory::DeleteGoods(const std::string& goods_id)
 {
-    return Result(m_store.DeleteGoods(goods_id), kDropFailedMessage, m_store.LastError());
+    return m_store.ResultOf(m_store.DeleteGoods(goods_id), kDropFailedMessage);
 }
 
 } // namespace shangque

@@ -12,17 +12,6 @@ RankHistoryLayout KeywordLayout()
         "(keywords varchar(120),ranking varchar(30),salesvolume varchar(30),price varchar(30),times varchar(30))", 5 };
 }
 
-HistoryResult Result(bool ok, const char* message, std::string detail)
-{
-    HistoryResult result;
-    result.ok = ok;
-    if (!ok) {
-        result.messages.emplace_back(message);
-        result.detail = std::move(detail);
-    }
-    return result;
-}
-
 } // namespace
 
 KeywordHistory::KeywordHistory(std::filesystem::path file)
@@ -37,21 +26,7 @@ std::filesystem::path KeywordHistory::DefaultPath()
 
 HistoryResult KeywordHistory::OpenKeywordHistory()
 {
-    bool template_failed = false;
-    const auto outcome = m_store.Open(&template_failed);
-    HistoryResult result;
-    result.ok = outcome == RankHistoryStore::OpenOutcome::Opened;
-    if (template_failed)
-        result.messages.emplace_back(kTemplateFailedMessage);
-    if (outcome == RankHistoryStore::OpenOutcome::Foreign) {
-        result.foreign = true;
-        result.messages.push_back(RankHistoryStore::ForeignFileMessage(m_store.File()));
-        result.detail = m_store.LastError();
-    } else if (!result.ok) {
-        result.messages.emplace_back(kOpenFailedMessage);
-        result.detail = m_store.LastError();
-    }
-    return result;
+    return m_store.OpenWithMessages(kOpenFailedMessage, kTemplateFailedMessage);
 }
 
 bool KeywordHistory::IsOpen() const
@@ -63,7 +38,7 @@ HistoryResult KeywordHistory::StoreKeywordRank(const std::string& goods_id, cons
     const std::string& rank, const std::string& sales, const std::string& price, const std::string& time)
 {
     const auto outcome = m_store.Store(goods_id, { keyword, rank, sales, price, time });
-    return Result(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage, m_store.LastError());
+    return m_store.ResultOf(outcome == RankHistoryStore::StoreOutcome::Stored, kStoreFailedMessage);
 }
 
 std::vector<std::string> KeywordHistory::GoodsIds()
@@ -114,7 +89,7 @@ std::vector<KeywordRecord> KeywordHistory::AllRecords(const std::string& goods_i
 
 HistoryResult KeywordHistory::DeleteGoods(const std::string& goods_id)
 {
-    return Result(m_store.DeleteGoods(goods_id), kDropFailedMessage, m_store.LastError());
+    return m_store.ResultOf(m_store.DeleteGoods(goods_id), kDropFailedMessage);
 }
 
 } // namespace shangque

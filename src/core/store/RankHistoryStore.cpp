@@ -139,6 +139,36 @@ RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
     return OpenOutcome::Opened;
 }
 
+HistoryResult RankHistoryStore::OpenWithMessages(const char* failedMessage, const char* templateFailedMessage)
+{
+    bool template_failed = false;
+    const auto outcome = Open(&template_failed);
+    HistoryResult result;
+    result.ok = outcome == OpenOutcome::Opened;
+    if (template_failed && templateFailedMessage)
+        result.messages.emplace_back(templateFailedMessage);
+    if (outcome == OpenOutcome::Foreign) {
+        result.foreign = true;
+        result.messages.push_back(ForeignFileMessage(m_file));
+        result.detail = LastError();
+    } else if (!result.ok) {
+        result.messages.emplace_back(failedMessage);
+        result.detail = LastError();
+    }
+    return result;
+}
+
+HistoryResult RankHistoryStore::ResultOf(bool ok, const char* failedMessage) const
+{
+    HistoryResult result;
+    result.ok = ok;
+    if (!ok) {
+        result.messages.emplace_back(failedMessage);
+        result.detail = LastError();
+    }
+    return result;
+}
+
 bool RankHistoryStore::IsOpen() const
 {
     std::lock_guard lock(m_mutex);

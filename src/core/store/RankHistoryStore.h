@@ -3,12 +3,13 @@
 // table that lists the goods ids, and one table per goods id, named by the id itself.
 //
 // KeywordHistory and CategoryHistory each own one and describe their tables with a RankHistoryLayout;
-// they turn the outcomes below into the messages of their windows.
+// they pass the messages of their windows to OpenWithMessages and ResultOf.
 //
 // The connection is opened once and stays open. Every operation takes the store's mutex, so that a
 // lookup worker storing a rank and the window reading the lists never use the connection at once, and
 // the statements of one store run in a transaction: a failure leaves the file as it was.
 #include "store/Database.h"
+#include "store/HistoryResult.h"
 
 #include <filesystem>
 #include <mutex>
@@ -43,6 +44,11 @@ public:
     // Writes the empty database when the file is missing, then opens it. `template_failed` tells
     // whether writing the empty database failed (the open is still attempted).
     OpenOutcome Open(bool* template_failed = nullptr);
+    // Open() as a window reports it: the foreign-file message, or `failedMessage` with the database's
+    // reason. When `templateFailedMessage` is given, a failed write of the empty database is told first.
+    HistoryResult OpenWithMessages(const char* failedMessage, const char* templateFailedMessage = nullptr);
+    // `ok`, or a failure with `failedMessage` and the database's reason for the last failure.
+    HistoryResult ResultOf(bool ok, const char* failedMessage) const;
     bool IsOpen() const;
 
     // Adds one record (values in column order) to the goods id's table, creating the table and its

@@ -10,17 +10,6 @@ namespace {
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Value of `count` hexadecimal digits at text[pos], or -1 when they are not all there.
 long HexRun(std::string_view text, std::size_t pos, std::size_t count)
 {
@@ -28,7 +17,7 @@ long HexRun(std::string_view text, std::size_t pos, std::size_t count)
         return -1;
     long value = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const int digit = HexValue(text[pos + k]);
+        const int digit = HexDigitValue(text[pos + k]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

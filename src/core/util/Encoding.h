@@ -11,6 +11,18 @@
 
 namespace shangque {
 
+// Value of a hexadecimal digit (either case); -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Percent-encodes the text's bytes: its UTF-8 bytes with utf8, its GBK bytes otherwise. With keepPlain
 // the bytes "," to "9" (, - . / and digits) and ASCII letters stay as they are; every other byte
 // becomes "%" and two upper-case hexadecimal digits.

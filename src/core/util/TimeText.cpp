@@ -10,17 +10,6 @@ namespace {
 constexpr long long kSecondsPerDay = 86'400;
 constexpr long long kBeijingOffset = 8 * 3600;
 
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
-long long DaysFromCivil(long long year, unsigned month, unsigned day)
-{
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146'097 + static_cast<long long>(dayOfEra) - 719'468;
-}
-
 DateTime CivilFromSeconds(long long seconds)
 {
     long long days = seconds / kSecondsPerDay;
@@ -57,6 +46,16 @@ long long BaseOffset(bool beijing)
 }
 
 } // namespace
+
+long long DaysFromCivil(long long year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146'097 + static_cast<long long>(dayOfEra) - 719'468;
+}
 
 DateTime LocalNow()
 {

@@ -32,6 +32,9 @@ DateTime ChinaNow();
 // characters when longer (ZeroPad(2017, 2) == "17"). Width 0 or less gives "".
 std::string ZeroPad(long long number, int width);
 
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar); negative before it.
+long long DaysFromCivil(long long year, unsigned month, unsigned day);
+
 // "YYYY-MM-DD hh:mm:ss".
 std::string FormatDateTime(const DateTime& time);
 

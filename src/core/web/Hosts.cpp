@@ -59,6 +59,18 @@ std::string Normalised(std::string url)
     return url;
 }
 
+// Writes a checked base URL into one of the table's maps; false, changing nothing, for an unknown key
+// or a bad URL.
+bool Put(std::map<std::string, std::string> HostTable::*map, const std::string& key, const std::string& base_url)
+{
+    if (!Hosts::IsKnownKey(key) || !Hosts::IsValidBaseUrl(base_url))
+        return false;
+    auto& table = Table();
+    std::lock_guard lock(table.mutex);
+    (table.*map)[key] = Normalised(base_url);
+    return true;
+}
+
 } // namespace
 
 const std::vector<std::string>& Hosts::Keys()
@@ -99,22 +111,12 @@ std::string Hosts::Get(const std::string& key)
 
 bool Hosts::Set(const std::string& key, const std::string& base_url)
 {
-    if (!IsKnownKey(key) || !IsValidBaseUrl(base_url))
-        return false;
-    auto& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.configured[key] = Normalised(base_url);
-    return true;
+    return Put(&HostTable::configured, key, base_url);
 }
 
 bool Hosts::Override(const std::string& key, const std::string& base_url)
 {
-    if (!IsKnownKey(key) || !IsValidBaseUrl(base_url))
-        return false;
-    auto& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.overrides[key] = Normalised(base_url);
-    return true;
+    return Put(&HostTable::overrides, key, base_url);
 }
 
 bool Hosts::ParseOverride(const std::string& argument, std::string* error)

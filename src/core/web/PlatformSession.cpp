@@ -76,35 +76,11 @@ template <typename Event> void PlatformSession::Emit(Event event) const
         event(*listener);
 }
 
-std::string PlatformSession::MallId() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_mallId;
-}
-
-std::string PlatformSession::MallName() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_mallName;
-}
-
-bool PlatformSession::LoggedIn() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_loggedIn;
-}
-
-std::string PlatformSession::CaptchaToken() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_captchaToken;
-}
-
-int PlatformSession::HeartbeatPeriod() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_heartbeatPeriod;
-}
+std::string PlatformSession::MallId() const { return Locked(m_mallId); }
+std::string PlatformSession::MallName() const { return Locked(m_mallName); }
+bool PlatformSession::LoggedIn() const { return Locked(m_loggedIn); }
+std::string PlatformSession::CaptchaToken() const { return Locked(m_captchaToken); }
+int PlatformSession::HeartbeatPeriod() const { return Locked(m_heartbeatPeriod); }
 
 void PlatformSession::SetLabels(const std::string& text)
 {
@@ -127,9 +103,30 @@ void PlatformSession::Logout()
         ++m_generation;
     }
     m_cookies.Set({});
+    AnnounceLoggedOut();
+}
+
+void PlatformSession::AnnounceLoggedOut()
+{
     SetLoggedIn(false);
     Emit([](SessionListener& l) { l.OnHeartbeatPeriod(0); });
     Emit([](SessionListener& l) { l.OnShopName({}); });
+}
+
+std::string PlatformSession::FetchWithCookies(HttpRequest& request)
+{
+    return FetchWithCookies(request, &HttpClient::FetchText);
+}
+
+std::string PlatformSession::FetchWithCookies(HttpRequest& request, FetchRoutine fetch)
+{
+    const std::string sent = CookieText();
+    request.cookies = sent;
+    std::string answer = fetch(request);
+    // The answer may renew cookies; a login made meanwhile keeps its own text.
+    if (!request.error.failed())
+        UpdateCookieText(sent, request.cookies);
+    return answer;
 }
 
 CaptchaResult PlatformSession::LoadCaptcha(std::stop_token stop)
@@ -163,21 +160,28 @@ CaptchaResult PlatformSession::LoadCaptcha(std::stop_token stop)
     return result;
 }
 
+bool PlatformSession::CanStartLogin(const BusyGuard& busy, const std::string& base, SessionResult& result)
+{
+    if (!busy.Acquired()) {
+        result.message = kBusyMessage;
+        return false;
+    }
+    if (base.empty()) {
+        result.message = kNoHostMessage;
+        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+        return false;
+    }
+    return true;
+}
+
 SessionResult PlatformSession::PasswordLogin(const std::string& account, const std::string& password,
                                              const std::string& captcha, std::stop_token stop)
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.Acquired()) {
-        result.message = kBusyMessage;
-        return result;
-    }
     const std::string base = MerchantBase();
-    if (base.empty()) {
-        result.message = kNoHostMessage;
-        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+    if (!CanStartLogin(busy, base, result))
         return result;
-    }
 
     // Members in this order, every value a JSON string; the library escapes quotes and control characters.
     nlohmann::ordered_json body;
@@ -222,16 +226,9 @@ SessionResult PlatformSession::TakeBrowserLogin(std::stop_token stop)
 {
     SessionResult result;
     BusyGuard busy(m_loginBusy);
-    if (!busy.Acquired()) {
-        result.message = kBusyMessage;
-        return result;
-    }
     const std::string base = MerchantBase();
-    if (base.empty()) {
-        result.message = kNoHostMessage;
-        Emit([&](SessionListener& l) { l.OnMessage(result.message); });
+    if (!CanStartLogin(busy, base, result))
         return result;
-    }
     const std::string site = WithoutScheme(base);
 
     // Tried first on the side: the session's cookie text changes only when the browser login holds.
@@ -293,18 +290,14 @@ PlatformSession::ShopAnswer PlatformSession::FetchUserInfo(std::stop_token stop,
     const std::string base = MerchantBase();
     if (base.empty())
         return result;
-    const std::string sent = m_cookies.Get();
     HttpRequest request;
     request.url = base + "/userinfo";
     request.method = "get";
-    request.cookies = sent;
     if (jsonAccept)
         request.headers = kJsonAccept;
     request.stop = stop;
-    result.body = HttpClient::FetchText(request);
+    result.body = FetchWithCookies(request);
     result.answered = !request.error.failed() && !Trim(result.body).empty();
-    if (!request.error.failed())
-        m_cookies.Replace(sent, request.cookies);
     return result;
 }
 
@@ -331,9 +324,7 @@ HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
         m_mallName.clear();
         ++m_generation;
     }
-    SetLoggedIn(false);
-    Emit([](SessionListener& l) { l.OnHeartbeatPeriod(0); });
-    Emit([](SessionListener& l) { l.OnShopName({}); });
+    AnnounceLoggedOut();
     Emit([](SessionListener& l) { l.OnMessage("拼多多登录已掉线！"); });
     return HeartbeatOutcome::LoggedOut;
 }

@@ -14,7 +14,8 @@
 //   session.LoadCaptcha();                          // picture -> OnCaptcha, token kept
 //   session.PasswordLogin(account, password, code); // labels, shop name, message, period 440000 ms
 //   session.Heartbeat();                            // each tick; error code 40001 logs out
-//   HttpRequest req{.url = ...}; req.cookies = session.CookieText(); ... session.StoreCookieText(req.cookies);
+//   HttpRequest req{.url = ...};
+//   std::string body = session.FetchWithCookies(req);  // the cookie text goes out and comes back renewed
 #include "jobs/BusyFlag.h"
 #include "web/CookieText.h"
 
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace shangque {
+
+struct HttpRequest;
 
 // What the window side does with the session's events. Every method has an empty default.
 class SessionListener {
@@ -82,6 +85,13 @@ public:
     // undoing a login that happened meanwhile); true when it did.
     bool UpdateCookieText(const std::string& sent, std::string text) { return m_cookies.Replace(sent, std::move(text)); }
 
+    // One request with the cookie text: `request` goes out with CookieText() through `fetch` (an HttpClient
+    // routine; FetchText when not given) and, when it went through, its rewritten cookie text comes back
+    // by UpdateCookieText. The answer as `fetch` returns it; status and error stay in `request`.
+    using FetchRoutine = std::string (*)(HttpRequest& request);
+    std::string FetchWithCookies(HttpRequest& request);
+    std::string FetchWithCookies(HttpRequest& request, FetchRoutine fetch);
+
     std::string MallId() const;
     std::string MallName() const;
     bool LoggedIn() const;
@@ -121,8 +131,19 @@ private:
     // GET "/userinfo" with the session's cookie text and the JSON Accept header, handing the rewritten
     // cookie text back unless a newer login replaced it meanwhile.
     ShopAnswer FetchUserInfo(std::stop_token stop, bool jsonAccept);
+    // Whether a login may go ahead: not while another one runs (`busy` not acquired), not without the
+    // merchant host. Otherwise `result` gets the message; the missing host's is also shown.
+    bool CanStartLogin(const BusyGuard& busy, const std::string& base, SessionResult& result);
     void FinishLogin(const std::string& mallId, int periodMs, bool announce, std::stop_token stop);
     void SetLoggedIn(bool loggedIn);
+    // The labels say "未登录", the heartbeat timer stops and the shop name is cleared.
+    void AnnounceLoggedOut();
+    // A member read under m_mutex.
+    template <typename T> T Locked(const T& member) const
+    {
+        std::lock_guard lock(m_mutex);
+        return member;
+    }
 
     template <typename Event> void Emit(Event event) const;
 

@@ -53,11 +53,11 @@ TEST(PromotionRequests, HostileTextIsEscapedAndBadIdsBuildNothing)
 TEST(PromotionRequests, ReadsSuccessErrorsAndTexts)
 {
     // the boolean "success" decides when the answer has one, otherwise the word true anywhere
-    EXPECT_TRUE(PromotionRequests::Succeeded(R"({"success":true,"result":{}})"));
-    EXPECT_FALSE(PromotionRequests::Succeeded(R"({"success":false,"error_msg":"the name is true"})"));
-    EXPECT_TRUE(PromotionRequests::Succeeded(R"({"result":true})"));
-    EXPECT_FALSE(PromotionRequests::Succeeded(R"({"result":1})"));
-    EXPECT_FALSE(PromotionRequests::Succeeded(""));
+    EXPECT_TRUE(MerchantSucceeded(R"({"success":true,"result":{}})"));
+    EXPECT_FALSE(MerchantSucceeded(R"({"success":false,"error_msg":"the name is true"})"));
+    EXPECT_TRUE(MerchantSucceeded(R"({"result":true})"));
+    EXPECT_FALSE(MerchantSucceeded(R"({"result":1})"));
+    EXPECT_FALSE(MerchantSucceeded(""));
 
     EXPECT_EQ(PromotionRequests::ErrorText(R"({"error_msg":"\u9650\u989d"})"), "限额");
     EXPECT_EQ(PromotionRequests::ErrorMsgText(R"({"errorMsg":"出价过低"})"), "出价过低");

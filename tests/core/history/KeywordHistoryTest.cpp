@@ -231,6 +231,24 @@ TEST(KeywordHistoryFiles, WithoutHardLinksTheFileIsMadeByExclusiveCreateAndRenam
     EXPECT_TRUE(raced.GoodsIds().empty());
 }
 
+TEST(KeywordHistoryFiles, FailedStoreAndDeleteTellTheirOwnReason)
+{
+    // The detail is the reason of the statement that failed, not the one left by an earlier call: each
+    // history is fresh and never opened, so before the call there is no reason at all.
+    TempDir dir;
+    KeywordHistory deleting(dir / "Keywords.mdb");
+    const HistoryResult deleted = deleting.DeleteGoods("123");
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.messages, std::vector<std::string> { KeywordHistory::kDropFailedMessage });
+    EXPECT_EQ(deleted.detail, "database not open");
+
+    KeywordHistory storing(dir / "Keywords.mdb");
+    const HistoryResult stored = storing.StoreKeywordRank("123", "k", "1", "", "", "t");
+    EXPECT_FALSE(stored.ok);
+    EXPECT_EQ(stored.messages, std::vector<std::string> { KeywordHistory::kStoreFailedMessage });
+    EXPECT_EQ(stored.detail, "database not open");
+}
+
 TEST(KeywordHistoryFiles, FolderThatCannotBeMadeGivesBothMessages)
 {
     TempDir dir;
