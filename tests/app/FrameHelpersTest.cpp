@@ -1,5 +1,6 @@
 #include "AppTestFixture.h"
 #include "PlatformSim.h"
+#include "frame/EmptyPasteGuard.h"
 #include "frame/NoticeBox.h"
 #include "frame/SettingsBinding.h"
 #include "frame/ShellOpen.h"
@@ -8,6 +9,8 @@
 #include "frame/WindowWait.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -56,6 +59,44 @@ TEST(OpenInShell, OpensOnlyWebPagesAndFilesTheProgramWrote)
         EXPECT_EQ(opened.size(), c.allowed ? 1 : 0);
     }
     SetShellOpener({});
+}
+
+// Counts the key presses (modifier keys aside) that reach the text box past the guard.
+class KeyPressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            presses += key != Qt::Key_Control && key != Qt::Key_Shift;
+        }
+        return false;
+    }
+};
+
+// Pasting from an empty clipboard into a multi-line box crashes Qt 6.4 on X11; the guard swallows just
+// that paste: a paste with content and every other key go through.
+TEST(EmptyPasteGuard, SwallowsOnlyAPasteFromAnEmptyClipboard)
+{
+    QPlainTextEdit box;
+    KeyPressCounter counter;
+    EmptyPasteGuard guard;
+    box.installEventFilter(&counter);
+    box.installEventFilter(&guard); // the filter installed last runs first
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(counter.presses, 0);
+    QTest::keyClick(&box, Qt::Key_A);
+    EXPECT_EQ(counter.presses, 1);
+    QApplication::clipboard()->setText(QStringLiteral("女鞋"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(counter.presses, 2);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("a女鞋"));
+    QApplication::clipboard()->clear();
 }
 
 TEST(NoticeBox, UsesTheFriendlyCaptionAndAVisibleOwner)

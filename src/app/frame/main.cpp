@@ -3,6 +3,7 @@
 #include "frame/AppLook.h"
 #include "frame/AppOptions.h"
 #include "frame/BackgroundTask.h"
+#include "frame/EmptyPasteGuard.h"
 #include "frame/MainWindow.h"
 #include "frame/TerminationWatcher.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     // The window may sit in the tray while a secondary window closes: the program ends only through
     // MainWindow::Shutdown, which saves the settings first.
     QApplication::setQuitOnLastWindowClosed(false);
+    app.installEventFilter(new EmptyPasteGuard(&app));
 
     AppOptions options;
     QString error;
