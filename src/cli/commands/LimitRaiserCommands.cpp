@@ -12,17 +12,6 @@ namespace {
 
 using namespace shangque;
 
-bool ParseKind(const std::string& text, PlanKind& kind)
-{
-    if (text == "search")
-        kind = PlanKind::Search;
-    else if (text == "scene")
-        kind = PlanKind::Scene;
-    else
-        return false;
-    return true;
-}
-
 class RaiseTable : public LimitRaiserSink {
 public:
     RaiseTable(OutputTable& table, const CliContext& ctx)
@@ -53,7 +42,7 @@ SHANGQUE_CLI_COMMAND(RunPlanTable, "plan-table",
     if (!parsed.Parse(args, { "--kind" }, {}, error))
         return ctx.UsageError(error);
     PlanKind kind = PlanKind::Search;
-    if (!ParseKind(parsed.Value("--kind"), kind))
+    if (!PlanKindFromWord(parsed.Value("--kind"), kind))
         return ctx.UsageError("--kind must be search or scene");
     if (!parsed.positional().empty())
         return ctx.UsageError("plan-table takes no other arguments");

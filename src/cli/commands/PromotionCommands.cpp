@@ -49,17 +49,6 @@ private:
     MerchantCookies m_login;
 };
 
-bool ParseKind(const std::string& text, PlanKind& kind)
-{
-    if (text == "search")
-        kind = PlanKind::Search;
-    else if (text == "scene")
-        kind = PlanKind::Scene;
-    else
-        return false;
-    return true;
-}
-
 void PrintWrite(const CliContext& ctx, const std::string& path, const std::string& body)
 {
     ctx.out() << path << '\t' << body << '\n';
@@ -175,7 +164,7 @@ SHANGQUE_CLI_COMMAND(RunPlans, "plans", "the shop's search or scene promotion pl
     if (!a.Parse(args, { "--kind" }, {}, error))
         return ctx.UsageError(error);
     PlanKind kind;
-    if (!ParseKind(a.Value("--kind"), kind) || !a.positional().empty())
+    if (!PlanKindFromWord(a.Value("--kind"), kind) || !a.positional().empty())
         return ctx.UsageError("give --kind search or --kind scene");
     CookieSession cookies(ctx);
     if (!cookies.Load())
@@ -197,7 +186,7 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     if (!a.Parse(args, { "--kind", "--plan" }, {}, error))
         return ctx.UsageError(error);
     PlanKind kind;
-    if (!ParseKind(a.Value("--kind"), kind))
+    if (!PlanKindFromWord(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     const std::string planId = a.Value("--plan");
     if (!IsDigitId(planId) || !a.positional().empty())
@@ -224,7 +213,7 @@ SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit", "change a plan's daily l
     if (!a.Parse(args, { "--kind", "--plan", "--limit" }, { "--dry-run" }, error))
         return ctx.UsageError(error);
     PlanKind kind;
-    if (!ParseKind(a.Value("--kind"), kind))
+    if (!PlanKindFromWord(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     if (!a.positional().empty())
         return ctx.UsageError("unexpected argument " + a.positional().front());

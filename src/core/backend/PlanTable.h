@@ -6,6 +6,8 @@
 //   PlanTableRead read = ReadPlanTable(session, PlanKind::Search, stop);
 //   if (!read.ok) Show(read.message);
 //   for (const PlanTableRow& row : read.table.rows) row.Cells(n) ...
+#include "backend/PlanKind.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,8 +19,6 @@
 namespace shangque {
 
 class PlatformSession;
-
-enum class PlanKind { Search, Scene };
 
 struct PlanTableRow {
     std::string plan_id; // digit text of any length; "" when the answer held none usable

@@ -15,6 +15,8 @@
 //
 // Ids handed out by the platform stay digit text from the answer to the next request. Where a body
 // carries an id as a JSON number it must be a number the writer can hold exactly (IsNumberId).
+#include "backend/PlanKind.h"
+
 #include "backend/MerchantRequest.h"
 
 #include <cstdint>
@@ -27,8 +29,6 @@
 namespace shangque {
 
 class PlatformSession;
-
-enum class PlanKind { Search, Scene };
 
 // One answer of the merchant backend, or why none arrived.
 struct PromotionAnswer {

@@ -29,34 +29,6 @@ long long Factor(DelayUnit unit)
 
 } // namespace
 
-bool Delay(std::chrono::milliseconds duration, std::stop_token stop)
-{
-    if (stop.stop_requested())
-        return false;
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    auto left = duration;
-    while (left > std::chrono::milliseconds::zero()) {
-        const auto slice = std::min(left, kSlice);
-        const auto deadline = std::chrono::steady_clock::now() + slice;
-        // wakes at once when stop is requested (the token's callback notifies the variable)
-        if (wake.wait_until(lock, stop, deadline, [] { return false; }); stop.stop_requested())
-            return false;
-        left -= slice;
-    }
-    return !stop.stop_requested();
-}
-
-bool Delay(long long amount, DelayUnit unit, std::stop_token stop)
-{
-    const long long factor = Factor(unit);
-    if (amount <= 0)
-        return Delay(std::chrono::milliseconds::zero(), stop);
-    const long long maxAmount = std::numeric_limits<long long>::max() / factor;
-    return Delay(std::chrono::milliseconds(std::min(amount, maxAmount) * factor), stop);
-}
-
 bool DelayUntil(std::chrono::steady_clock::time_point when, std::stop_token stop)
 {
     if (stop.stop_requested())
@@ -67,6 +39,28 @@ bool DelayUntil(std::chrono::steady_clock::time_point when, std::stop_token stop
     // wakes at once when stop is requested (the token's callback notifies the variable)
     wake.wait_until(lock, stop, when, [] { return false; });
     return !stop.stop_requested();
+}
+
+bool Delay(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return false;
+    for (auto left = duration; left > std::chrono::milliseconds::zero();) {
+        const auto slice = std::min(left, kSlice);
+        if (!DelayUntil(std::chrono::steady_clock::now() + slice, stop))
+            return false;
+        left -= slice;
+    }
+    return true;
+}
+
+bool Delay(long long amount, DelayUnit unit, std::stop_token stop)
+{
+    const long long factor = Factor(unit);
+    if (amount <= 0)
+        return Delay(std::chrono::milliseconds::zero(), stop);
+    const long long maxAmount = std::numeric_limits<long long>::max() / factor;
+    return Delay(std::chrono::milliseconds(std::min(amount, maxAmount) * factor), stop);
 }
 
 bool DelayUntilStopped(std::stop_token stop)

@@ -85,6 +85,16 @@ private:
     std::size_t events = 0;
 };
 
+// A finder over a history of its own in a folder of its own, without pauses: one for each case of a table.
+struct OwnFinder {
+    OwnFinder() { finder.SetPagePause(std::chrono::milliseconds(0)); }
+
+    TempDir dir;
+    CategoryHistory history { dir / "ListRanking.mdb" };
+    bool opened = history.OpenCategoryHistory().ok;
+    CategoryRankFinder finder { history };
+};
+
 class CategoryRankTest : public SimHostsTest {
 protected:
     std::vector<std::string> SimHostKeys() const override { return { "public_api", "mobile_web" }; }

@@ -167,11 +167,8 @@ TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
         { "cut-off answer", SimFaultKind::TruncatedJson }, { "connection refused", SimFaultKind::None } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir caseDir;
-        CategoryHistory caseHistory(caseDir / "ListRanking.mdb");
-        ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
-        CategoryRankFinder caseFinder(caseHistory);
-        caseFinder.SetPagePause(std::chrono::milliseconds(0));
+        OwnFinder own;
+        ASSERT_TRUE(own.opened);
         sim().ClearRequests();
         if (c.kind == SimFaultKind::None)
             Hosts::Override("public_api", "http://127.0.0.1:1");
@@ -180,12 +177,12 @@ TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
 
         GridSink sink;
         CategoryLookupInput input = Input({ 1, 101, -1 }, { sim_category::kTargetId, sim_category::kSecondId });
-        const CategoryLookupSummary summary = caseFinder.RunCategoryLookup(input, sink);
+        const CategoryLookupSummary summary = own.finder.RunCategoryLookup(input, sink);
         ASSERT_TRUE(summary.completed);
         ASSERT_EQ(sink.goods.size(), 2u);
         EXPECT_TRUE(sink.goods[0].failed);
         EXPECT_FALSE(sink.goods[0].stored);
-        EXPECT_TRUE(caseHistory.Records(sim_category::kTargetId).empty());
+        EXPECT_TRUE(own.history.Records(sim_category::kTargetId).empty());
         ASSERT_FALSE(sink.messages.empty());
         EXPECT_NE(sink.messages.back().first.find(CategoryRankFinder::kFailedGoodsMessage), std::string::npos);
         EXPECT_NE(sink.messages.back().first.find(sim_category::kTargetId), std::string::npos);
@@ -203,8 +200,8 @@ TEST_F(CategoryRankTest, ALevelThatCannotBeReadIsAFailedCheck)
         EXPECT_EQ(rows[0].ranks[0], CategoryRankFinder::kFailedText);
         EXPECT_EQ(rows[0].ranks[1], "43"); // the level that was read still shows its rank
         EXPECT_EQ(rows[1].ranks[0], "7");
-        ASSERT_EQ(caseHistory.Records(sim_category::kSecondId).size(), 1u);
-        EXPECT_EQ(caseHistory.Records(sim_category::kSecondId)[0].rank1, "7");
+        ASSERT_EQ(own.history.Records(sim_category::kSecondId).size(), 1u);
+        EXPECT_EQ(own.history.Records(sim_category::kSecondId)[0].rank1, "7");
     }
 }
 
@@ -222,20 +219,17 @@ TEST_F(CategoryRankTest, APageFailingInTheMiddleIsRetriedOnceThenFailsTheCheck)
         { "fails throughout", 0, CategoryRankFinder::kFailedText, false, 3 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir caseDir;
-        CategoryHistory caseHistory(caseDir / "ListRanking.mdb");
-        ASSERT_TRUE(caseHistory.OpenCategoryHistory().ok);
-        CategoryRankFinder caseFinder(caseHistory);
-        caseFinder.SetPagePause(std::chrono::milliseconds(0));
+        OwnFinder own;
+        ASSERT_TRUE(own.opened);
         sim().ClearRequests();
         sim().SetFault("/operation/1/groups", { SimFaultKind::Http500, 0, 0, {}, "offset=100&", c.failures });
         GridSink sink;
         const CategoryLookupSummary summary
-            = caseFinder.RunCategoryLookup(Input({ 1, -1, -1 }, { sim_category::kTargetId }), sink);
+            = own.finder.RunCategoryLookup(Input({ 1, -1, -1 }, { sim_category::kTargetId }), sink);
         sim().ClearFaults();
         EXPECT_EQ(sink.Rows().at(0).ranks[0], c.rank);
         EXPECT_EQ(Offsets(1).size(), c.requests); // page 1, page 2, page 2 again; nothing after
-        EXPECT_EQ(caseHistory.Records(sim_category::kTargetId).size(), c.stored ? 1u : 0u);
+        EXPECT_EQ(own.history.Records(sim_category::kTargetId).size(), c.stored ? 1u : 0u);
         EXPECT_EQ(summary.AnyFailed(), !c.stored);
     }
 }
