@@ -123,6 +123,8 @@ void ShopDataPage::ShowResult(std::uint64_t generation, const ShopDataRead& read
         m_historyWindow->Reload();
 }
 
+ShopDataHistoryWindow* ShopDataPage::historyWindow() const { return m_historyWindow.data(); }
+
 void ShopDataPage::OpenHistory()
 {
     if (!m_historyWindow) {

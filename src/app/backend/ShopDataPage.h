@@ -36,7 +36,7 @@ public:
     QPushButton* readButton() const { return m_readButton; }
     QPushButton* historyButton() const { return m_historyButton; }
     // The "历史走势" window once opened, else nullptr.
-    ShopDataHistoryWindow* historyWindow() const { return m_historyWindow.data(); }
+    ShopDataHistoryWindow* historyWindow() const;
     ReportList* list() const { return m_list; }
     void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
 
