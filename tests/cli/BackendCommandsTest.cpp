@@ -163,7 +163,7 @@ TEST_F(BackendCommandsTest, ParcelTrackEndOfInputFailsTheNumberAndTooManyNumbers
     EXPECT_NE(run.out.find("1\t\t99990000001\t\t查询失败（验证码未通过）"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2\t签\t7700112232"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("captcha picture: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("完成\n99990000001 查询失败（验证码未通过）\n1个单号查询失败\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("完成，1个单号查询失败\n99990000001 查询失败（验证码未通过）\n"), std::string::npos) << run.err;
 
     std::string numbers;
     for (int i = 0; i < 1001; ++i)

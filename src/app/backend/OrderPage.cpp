@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace shangque {
 
 namespace {
@@ -50,6 +52,7 @@ public:
         Post([completed = summary.completed](OrderPage* page) {
             if (completed)
                 page->SelectAll(true);
+            page->FitReceiverColumn();
             page->m_fetchButton->setEnabled(true);
             page->m_stopButton->setEnabled(false);
         });
@@ -73,7 +76,8 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2订单管理"));
     const QStringList captions = QStringList { QStringLiteral("勾选") } + QTexts(PendingOrderRow::Captions());
-    m_list->SetColumns(captions, { 40, 45, 140, 100, 45, 170, 70, 150, 520, 140, 60 });
+    // Narrow enough that "收货信息" starts within the default window; it is widened to its texts after a run.
+    m_list->SetColumns(captions, { 36, 40, 126, 76, 40, 152, 48, 96, 394, 140, 60 });
     m_list->SetCheckable(true);
 
     m_list->AddCopyAction(QStringLiteral("复制订单编号"), kCellOffset + PendingOrderRow::kOrderSnColumn);
@@ -161,6 +165,13 @@ void OrderPage::FetchPendingOrders()
     });
 }
 
+void OrderPage::FitReceiverColumn()
+{
+    const int column = kCellOffset + PendingOrderRow::kReceiverColumn;
+    m_list->resizeColumnToContents(column);
+    m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), 394));
+}
+
 void OrderPage::StopFetch()
 {
     if (m_fetchButton->isEnabled())
@@ -169,6 +180,7 @@ void OrderPage::StopFetch()
     m_job.Stop();         // a request in flight is abandoned; nothing of this run is applied after it
     m_fetchButton->setEnabled(true);
     m_stopButton->setEnabled(false);
+    FitReceiverColumn();
     ShowMessage(QStringLiteral("已停止，列表保留已读到的 %1 单").arg(m_list->RowCount()));
 }
 

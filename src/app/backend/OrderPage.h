@@ -55,6 +55,8 @@ private:
     void ShowMessage(const QString& text);
     void Flush(const Relay* relay);
     void SelectAll(bool checked);
+    // "收货信息" as wide as its longest text (never narrower than at start).
+    void FitReceiverColumn();
     QString CurrentCell(int column) const;
 
     AppContext& m_context;

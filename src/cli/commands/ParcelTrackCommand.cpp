@@ -123,10 +123,9 @@ SHANGQUE_CLI_COMMAND(RunParcelTrack, "parcel-track",
     TerminalSink sink(table, ctx, tracker, parsed.Value("--captcha-file"));
     const ParcelLookupSummary summary
         = tracker.RunParcelLookup({ .numbers_text = text, .courier = [courier] { return courier; } }, sink);
-    if (summary.failed > 0) {
+    if (summary.failed > 0) { // after "完成，N个单号查询失败": which ones and why
         for (const std::string& number : sink.failed)
             ctx.Message(number);
-        ctx.Message(std::to_string(summary.failed) + "个单号查询失败");
         return 1;
     }
     return summary.completed ? 0 : 1;

@@ -262,7 +262,8 @@ ParcelLookupSummary ParcelTracker::RunParcelLookup(const ParcelLookupInput& inpu
             return summary;
     }
     summary.completed = true;
-    sink.Message(kDoneMessage);
+    sink.Message(summary.failed > 0 ? std::string(kDoneMessage) + "，" + std::to_string(summary.failed) + "个单号查询失败"
+                                    : std::string(kDoneMessage));
     sink.Finished(summary);
     return summary;
 }

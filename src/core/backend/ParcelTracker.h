@@ -65,7 +65,7 @@ public:
     // "本次共查N个单号".
     virtual void CountText(const std::string& /*text*/) {}
     virtual void RowAdded(const TrackingRow& row) = 0;
-    // A text for a message box ("完成", the over-1000 refusal).
+    // A text for a message box ("完成", "完成，N个单号查询失败", the over-1000 refusal).
     virtual void Message(const std::string& text) = 0;
     // The service demands a captcha for `number`: open the captcha window. The lookup waits until
     // ParcelTracker::CaptchaClosed() is called (or it is stopped); a sink may also call it before returning.

@@ -144,11 +144,10 @@ std::string ShopDataTrendOptions(const std::string& goods_id, const std::string&
     options["tooltip"] = { { "trigger", "axis" } };
     options["legend"] = { { "data", { "访客数", "浏览量", "支付订单数", "转化率(%)" } } };
     options["xAxis"] = { { "type", "category" }, { "data", std::move(dates) } };
-    options["yAxis"] = Json::array({ { { "type", "value" }, { "name", "访客/浏览/订单" } },
-        { { "type", "value" }, { "name", "转化率(%)" } } });
+    options["yAxis"] = Json::array({ { { "type", "value" } }, { { "type", "value" }, { "name", "订单数 / 转化率(%)" } } });
     options["series"] = Json::array({ line("访客数", Series(days, &ShopDataDay::visitors), 0),
         line("浏览量", Series(days, &ShopDataDay::page_views), 0),
-        line("支付订单数", Series(days, &ShopDataDay::paid_orders), 0),
+        line("支付订单数", Series(days, &ShopDataDay::paid_orders), 1),
         line("转化率(%)", Series(days, &ShopDataDay::rate), 1) });
     return options.dump();
 }

@@ -60,8 +60,8 @@ private:
     std::string m_error;
 };
 
-// The options of the history's line chart: visitors, page views and paid orders on the left axis,
-// the conversion rate (percent) on an axis of its own on the right, over the stored dates.
+// The options of the history's line chart over the stored dates: visitors and page views on the left
+// axis, paid orders and the conversion rate (percent), small numbers both, on the right one.
 std::string ShopDataTrendOptions(const std::string& goods_id, const std::string& title,
                                  const std::vector<ShopDataDay>& days);
 

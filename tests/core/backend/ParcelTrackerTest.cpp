@@ -232,6 +232,7 @@ TEST_F(ParcelTrackerTest, UnansweredCaptchaFailsTheNumberAndTheRunGoesOn)
     EXPECT_EQ(sink.rows[0].signed_mark, "");
     EXPECT_EQ(sink.rows[1].signed_mark, "签");
     EXPECT_EQ(QueriedCodes().size(), 3u); // warm-up, the captcha number once, the next number
+    EXPECT_EQ(sink.messages, std::vector<std::string> { "完成，1个单号查询失败" });
 
     // accepted, but the service asks again: not passed either, never "没查到"
     sink = {};

@@ -152,7 +152,7 @@ TEST_F(ShopDailyDataTest, HistoryKeepsOneRowPerGoodsAndDate)
     EXPECT_EQ(goods[0].days, 2);
     EXPECT_TRUE(history.Days("1 OR 1=1").empty());
 
-    // a chart of the four figures, the rate on an axis of its own
+    // a chart of the four figures, orders and rate on an axis of their own
     const std::string options = ShopDataTrendOptions("990001", days[1].title, days);
     EXPECT_NE(options.find(R"("data":["2026-12-12","2026-12-13"])"), std::string::npos) << options;
     EXPECT_NE(options.find(R"x("name":"转化率(%)","type":"line","smooth":true,"yAxisIndex":1,"data":[7,7])x"),
