@@ -8,6 +8,9 @@
 #include "util/TimeText.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <initializer_list>
@@ -25,6 +28,16 @@ std::string RecordTime(const std::string& digits)
     if (digits.empty() || digits.size() > 18)
         return {};
     return FormatDateTime(UnixToTime(std::stoll(digits)));
+}
+
+// The JSON inside a JSONP call ("cb({...})"), or the text itself when it is no call.
+std::string_view JsonpBody(std::string_view text)
+{
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return text;
+    return text.substr(open + 1, close - open - 1);
 }
 
 long long UnixMilliseconds()
@@ -154,7 +167,19 @@ TrackingRow ParcelTracker::ParseTrackingAnswer(std::string_view text, const std:
     RegexMatcher matcher;
     matcher.Execute(kAnswerPattern, text, false, false, false);
     if (matcher.MatchCount() == 0) {
-        row.latest_time = kNotFoundText;
+        // The service's own answer for a number it does not know is a JSON object with its "status" and
+        // no message; a message ("访问太频繁"), a refusal or anything else is a failed query, never "not found".
+        const std::string_view body = JsonpBody(text);
+        const auto answer = nlohmann::json::parse(body, nullptr, false);
+        const auto refusal = ReadPlatformRefusal(body);
+        const bool refused = refusal && (refusal->verification || refusal->expired_login || !refusal->text.empty());
+        const auto msg = answer.is_object() ? answer.find("msg") : answer.end();
+        const std::string said = msg != answer.end() && msg->is_string() ? msg->get<std::string>() : std::string();
+        if (answer.is_object() && answer.contains("status") && said.empty() && !refused)
+            row.latest_time = kNotFoundText;
+        else
+            row.latest_time = std::string(kFailedText) + "（"
+                + (said.empty() || refused ? UnreadableAnswerMessage(200, body) : "平台拒绝：" + said) + "）";
         return row;
     }
     row.courier = matcher.SubMatch(1, 6);
@@ -252,6 +277,8 @@ ParcelLookupSummary ParcelTracker::RunParcelLookup(const ParcelLookupInput& inpu
             ++summary.failed;
         } else if (arrived) {
             row = ParseTrackingAnswer(text, number);
+            if (row.latest_time.rfind(kFailedText, 0) == 0)
+                ++summary.failed;
         } else {
             row = FailedRow(number, kFailedText);
             ++summary.failed;

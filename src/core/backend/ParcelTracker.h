@@ -107,8 +107,9 @@ public:
     static std::string MakeCallbackName(long long unix_milliseconds, unsigned long long seed);
     static std::string TrackingQueryUrl(const std::string& callback, const std::string& code,
                                         const std::string& number);
-    // Reads one answer into the row of `number` (a not-found row when the pattern does not match). A
-    // single record is both the latest and the first.
+    // Reads one answer into the row of `number`. A single record is both the latest and the first. An
+    // answer without records is "没查到…" when it is the service's JSON answer for an unknown number,
+    // and "查询失败（…）" with the service's refusal, or its unreadable content, otherwise.
     static TrackingRow ParseTrackingAnswer(std::string_view text, const std::string& number);
     // The "是否签收" mark of a record text: "签" only when it says the parcel was delivered, "退" when it
     // was refused or is on its way back, "" otherwise (待签收, 未签收, in transit).

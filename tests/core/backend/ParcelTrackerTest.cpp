@@ -140,7 +140,15 @@ TEST(ParcelTrackerRules, OneRecordIsTheLatestAndTheFirst)
     const TrackingRow single = ParcelTracker::ParseTrackingAnswer(answer(older), "5");
     EXPECT_EQ(single.Cells(), (std::array<std::string, 8> { "0", "", "5", "圆通速递", "2017-12-11 12:00:00", "已揽收",
                                   "2017-12-11 12:00:00", "已揽收" }));
-    EXPECT_EQ(ParcelTracker::ParseTrackingAnswer("cb({})", "5").latest_time, "没查到，请到快递官网核实");
+    // without records: "not found" only when the service says so; anything else failed
+    const std::pair<const char*, const char*> empty[] = {
+        { R"(cb({"msg":"","status":"-1","data":{"info":{"context":[]}}}))", "没查到，请到快递官网核实" },
+        { R"(cb({"msg":"访问太频繁，请稍后再试","status":"-5"}))", "查询失败（平台拒绝：访问太频繁，请稍后再试）" },
+        { "<html>安全验证</html>", "查询失败（平台要求验证）" },
+        { "cb({})", "查询失败（平台返回了无法识别的内容）" },
+    };
+    for (const auto& [text, shown] : empty)
+        EXPECT_EQ(ParcelTracker::ParseTrackingAnswer(text, "5").latest_time, shown) << text;
 }
 
 TEST_F(ParcelTrackerTest, QueriesEachNumberWithTheCourierOfTheMoment)
