@@ -142,6 +142,28 @@ TEST_F(BackendPageTest, ParcelStopClosesTheCaptchaWindowAndTheRefusalGivesTheBut
     EXPECT_EQ(messages, QStringList { ParcelTracker::kTooManyMessage });
 }
 
+// Header clicks: numbers as numbers, times as times, texts as texts; shop data dates newest first.
+TEST_F(BackendPageTest, ListsSortEachColumnByWhatItHolds)
+{
+    ParcelPage parcels(m_context);
+    for (const char* n : { "10", "9", "100" })
+        parcels.list()->AppendRow({ n, "", QString(n) + "0", "", QString("2025-12-1%1 08:00:00").arg(n[0]), "", "", "" });
+    parcels.list()->SortByColumn(0);
+    EXPECT_EQ((QStringList { parcels.list()->Cell(0, 0), parcels.list()->Cell(1, 0), parcels.list()->Cell(2, 0) }),
+        (QStringList { "9", "10", "100" }));
+    parcels.list()->SortByColumn(2);
+    EXPECT_EQ(parcels.list()->Cell(0, 2), "90");
+    parcels.list()->SortByColumn(4);
+    EXPECT_EQ(parcels.list()->Cell(0, 4), "2025-12-11 08:00:00");
+
+    ShopDataPage shop(m_context);
+    for (const char* date : { "2026-12-09", "2026-12-12", "2026-12-10" })
+        shop.list()->AppendRow({ "1", "990001", "宝贝", "1", "1", "1", "1", "1", date });
+    shop.list()->SortByColumn(8);
+    EXPECT_EQ(shop.list()->Cell(0, 8), "2026-12-12");
+    EXPECT_EQ(shop.list()->Cell(2, 8), "2026-12-09");
+}
+
 TEST_F(BackendPageTest, ShopDataReadsReplacesAndReportsAnExpiredLogin)
 {
     ShopDataPage page(m_context);
