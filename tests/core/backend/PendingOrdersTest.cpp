@@ -175,11 +175,12 @@ TEST_F(PendingOrdersTest, FailuresAreNeverReportedAsDone)
         const PendingOrdersSummary summary = Run();
         EXPECT_FALSE(summary.completed) << c.name;
         ASSERT_EQ(sink.messages.size(), 1u) << c.name;
-        if (c.message.empty())
+        if (c.message.empty()) {
             EXPECT_EQ(sink.messages[0].rfind("获取失败。订单 " + SimOrders::OrderSn(1) + "：没有收到平台的回答", 0), 0u)
                 << sink.messages[0];
-        else
+        } else {
             EXPECT_EQ(sink.messages[0], c.message) << c.name;
+        }
         EXPECT_EQ(sink.rows.size(), c.rowsBefore) << c.name;
         EXPECT_EQ(sink.finished, 1) << c.name;
         TearDown();
