@@ -3,6 +3,10 @@
 #include "CliContext.h"
 #include "web/PlatformSessionFile.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace shangque {
 
 bool MerchantCookies::Load(const CliContext& ctx)
@@ -20,9 +24,23 @@ bool MerchantCookies::Load(const CliContext& ctx, const std::string& failedMessa
     std::string error;
     if (!ReadFile(ctx, error)) {
         ctx.Message(failedMessage);
+        ctx.Message(CookiesFileProblem(ctx.options().cookies_file));
         return false;
     }
     return true;
+}
+
+std::string MerchantCookies::CookiesFileProblem(const std::string& path)
+{
+    if (path.empty())
+        return "没有指定cookies文件（--cookies-file FILE）";
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed) && !failed)
+        return "cookies文件不存在：" + path;
+    std::ifstream file(path, std::ios::binary);
+    if (!file || std::filesystem::is_directory(path, failed))
+        return "cookies文件无法读取：" + path;
+    return "cookies文件是空的（没有cookie）：" + path;
 }
 
 bool MerchantCookies::ReadFile(const CliContext& ctx, std::string& error)

@@ -19,8 +19,11 @@ class MerchantCookies {
 public:
     // False with a message when no cookies file was given or it holds no cookie.
     bool Load(const CliContext& ctx);
-    // The same, but every way it fails prints the tool's own `failedMessage` instead.
+    // The same, but every way it fails prints the tool's own `failedMessage` instead, and on a second
+    // line why (CookiesFileProblem).
     bool Load(const CliContext& ctx, const std::string& failedMessage);
+    // Why a cookies file gave no login: not given, missing, not readable, or holding no cookie.
+    static std::string CookiesFileProblem(const std::string& path);
     // Reads the shop id and name of the login (needed where a path carries the shop id). False with a
     // message when the login is not valid.
     bool ReadShop(const CliContext& ctx);

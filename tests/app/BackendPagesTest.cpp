@@ -7,7 +7,9 @@
 #include "backend/OrderPage.h"
 #include "backend/ParcelPage.h"
 #include "backend/ParcelTracker.h"
+#include "backend/ShopDataHistoryWindow.h"
 #include "backend/ShopDataPage.h"
+#include "SimShopData.h"
 #include "backend/TrackingCaptchaWindow.h"
 #include "widgets/ReportList.h"
 
@@ -36,9 +38,13 @@ TEST_F(BackendPageTest, OrderPageListsTicksAndGivesTheButtonBack)
     page.FetchPendingOrders();
     EXPECT_FALSE(page.fetchButton()->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return page.fetchButton()->isEnabled(); }));
-    EXPECT_EQ(messages, QStringList { "完成，共 5 单" });
+    EXPECT_EQ(messages, QStringList { "完成，共 5 单（1 单详情查询失败）" });
     ASSERT_EQ(page.list()->RowCount(), 5);
     EXPECT_EQ(page.list()->Cell(0, 5), QString::fromStdString(SimOrders::OrderSn(1)));
+    // order 4's detail could not be read: its cells say so (and the export writes them so)
+    EXPECT_EQ(page.list()->Cell(3, 5), QString::fromStdString(SimOrders::OrderSn(4)));
+    EXPECT_EQ(page.list()->Cell(3, 8), "查询失败");
+    EXPECT_EQ(page.list()->Cell(3, 2), "查询失败");
     EXPECT_TRUE(page.selectAllBox()->isChecked());
     EXPECT_EQ(page.list()->CheckedRows().size(), 5);
 
@@ -46,9 +52,36 @@ TEST_F(BackendPageTest, OrderPageListsTicksAndGivesTheButtonBack)
     messages.clear();
     page.FetchPendingOrders();
     ASSERT_TRUE(WaitUntil([&] { return page.fetchButton()->isEnabled(); }));
-    EXPECT_EQ(messages, QStringList { "获取失败。" });
+    EXPECT_EQ(messages,
+        QStringList { QString::fromStdString("获取失败。订单 " + SimOrders::OrderSn(2) + "：平台拒绝：订单不存在") });
     EXPECT_EQ(page.list()->RowCount(), 1);
     EXPECT_FALSE(page.selectAllBox()->isChecked());
+    SimOrders::Of(sim()).Reset();
+}
+
+TEST_F(BackendPageTest, OrderStopEndsTheRunAndKeepsTheRows)
+{
+    SimOrders::Of(sim()).SetOrderCount(500);
+    OrderPage page(m_context);
+    page.SetMessageSink([this](const QString& text) { messages << text; });
+    LogIn();
+    EXPECT_FALSE(page.stopButton()->isEnabled());
+    page.FetchPendingOrders();
+    EXPECT_TRUE(page.stopButton()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return page.list()->RowCount() >= 3; }));
+    page.StopFetch();
+    EXPECT_TRUE(page.fetchButton()->isEnabled());
+    EXPECT_FALSE(page.stopButton()->isEnabled());
+    const int kept = page.list()->RowCount();
+    EXPECT_GE(kept, 3);
+    EXPECT_LT(kept, 500);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("已停止，列表保留已读到的 %1 单").arg(kept));
+    const auto sent = sim().RequestsTo("/mars/shop/orderDetail").size();
+    for (int i = 0; i < 20; ++i) // nothing of the stopped run arrives after it
+        QApplication::processEvents();
+    EXPECT_EQ(page.list()->RowCount(), kept);
+    EXPECT_LE(sim().RequestsTo("/mars/shop/orderDetail").size(), sent + 1);
     SimOrders::Of(sim()).Reset();
 }
 
@@ -78,7 +111,8 @@ TEST_F(BackendPageTest, ParcelPageWaitsForTheCaptchaWindow)
     EXPECT_EQ(page.captchaWindow(), nullptr);
     ASSERT_EQ(page.list()->RowCount(), 2);
     EXPECT_EQ(page.list()->Cell(0, 1), "签");
-    EXPECT_EQ(page.list()->Cell(1, 4), ""); // one record: no latest time
+    EXPECT_EQ(page.list()->Cell(1, 4), "2025-12-11 04:53:20"); // one record: it is the latest one
+    EXPECT_EQ(page.list()->Cell(1, 5), "商家已发货，揽收成功");
     EXPECT_EQ(messages.last(), "完成");
 }
 
@@ -94,7 +128,10 @@ TEST_F(BackendPageTest, ParcelStopClosesTheCaptchaWindowAndTheRefusalGivesTheBut
     EXPECT_TRUE(page.queryButton()->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return page.captchaWindow() == nullptr; }));
     QApplication::processEvents();
-    EXPECT_EQ(page.list()->RowCount(), 0);
+    // the number that waited for the captcha was never looked up
+    ASSERT_EQ(page.list()->RowCount(), 1);
+    EXPECT_EQ(page.list()->Cell(0, 2), "99990000003");
+    EXPECT_EQ(page.list()->Cell(0, 4), "查询失败（验证码未通过）");
 
     QString many;
     for (int i = 0; i < 1001; ++i)
@@ -103,6 +140,28 @@ TEST_F(BackendPageTest, ParcelStopClosesTheCaptchaWindowAndTheRefusalGivesTheBut
     page.RunParcelLookup();
     ASSERT_TRUE(WaitUntil([&] { return page.queryButton()->isEnabled(); }));
     EXPECT_EQ(messages, QStringList { ParcelTracker::kTooManyMessage });
+}
+
+// Header clicks: numbers as numbers, times as times, texts as texts; shop data dates newest first.
+TEST_F(BackendPageTest, ListsSortEachColumnByWhatItHolds)
+{
+    ParcelPage parcels(m_context);
+    for (const char* n : { "10", "9", "100" })
+        parcels.list()->AppendRow({ n, "", QString(n) + "0", "", QString("2025-12-1%1 08:00:00").arg(n[0]), "", "", "" });
+    parcels.list()->SortByColumn(0);
+    EXPECT_EQ((QStringList { parcels.list()->Cell(0, 0), parcels.list()->Cell(1, 0), parcels.list()->Cell(2, 0) }),
+        (QStringList { "9", "10", "100" }));
+    parcels.list()->SortByColumn(2);
+    EXPECT_EQ(parcels.list()->Cell(0, 2), "90");
+    parcels.list()->SortByColumn(4);
+    EXPECT_EQ(parcels.list()->Cell(0, 4), "2025-12-11 08:00:00");
+
+    ShopDataPage shop(m_context);
+    for (const char* date : { "2026-12-09", "2026-12-12", "2026-12-10" })
+        shop.list()->AppendRow({ "1", "990001", "宝贝", "1", "1", "1", "1", "1", date });
+    shop.list()->SortByColumn(8);
+    EXPECT_EQ(shop.list()->Cell(0, 8), "2026-12-12");
+    EXPECT_EQ(shop.list()->Cell(2, 8), "2026-12-09");
 }
 
 TEST_F(BackendPageTest, ShopDataReadsReplacesAndReportsAnExpiredLogin)
@@ -126,8 +185,33 @@ TEST_F(BackendPageTest, ShopDataReadsReplacesAndReportsAnExpiredLogin)
     messages.clear();
     page.ReadYesterdayData();
     ASSERT_TRUE(WaitUntil([&] { return page.readButton()->isEnabled(); }));
-    EXPECT_EQ(messages, QStringList { "会话已过期，请重新登录" });
+    EXPECT_EQ(messages, QStringList { "获取失败。平台拒绝：会话已过期，请重新登录" });
     EXPECT_EQ(page.list()->RowCount(), 0);
+}
+
+TEST_F(BackendPageTest, ShopDataHistoryShowsTheStoredDaysOfAGoodsItem)
+{
+    SimShopData::Of(sim()).Reset();
+    ShopDataPage page(m_context);
+    page.SetMessageSink([this](const QString& text) { messages << text; });
+    LogIn();
+    for (const char* date : { "2026-12-12", "2026-12-13" }) {
+        SimShopData::Of(sim()).SetStatDate(date);
+        page.ReadYesterdayData();
+        ASSERT_TRUE(WaitUntil([&] { return page.readButton()->isEnabled(); }));
+    }
+    EXPECT_EQ(messages, (QStringList { "完成", "完成" }));
+    page.OpenHistory();
+    ShopDataHistoryWindow* window = page.historyWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->goodsBox()->count(), 100);
+    window->Reload(page.list()->Cell(1, 1)); // as when that row is selected
+    EXPECT_EQ(window->goodsBox()->currentData().toString(), "990002");
+    ASSERT_EQ(window->list()->RowCount(), 2);
+    EXPECT_EQ(window->list()->Cell(0, 0), "2026-12-12");
+    EXPECT_EQ(window->list()->Cell(1, 0), "2026-12-13");
+    window->close();
+    SimShopData::Of(sim()).Reset();
 }
 
 } // namespace

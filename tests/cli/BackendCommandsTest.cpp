@@ -3,6 +3,7 @@
 #include "SimMerchant.h"
 #include "SimOrders.h"
 #include "SimParcel.h"
+#include "SimShopData.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
         CliSimTest::SetUp();
         SimOrders::Of(sim()).Reset();
         SimParcel::Of(sim()).Reset();
+        SimShopData::Of(sim()).Reset();
     }
 
     CliRun Run(std::vector<std::string> args, const std::string& input = {}, bool withCookies = true)
@@ -56,20 +58,35 @@ TEST_F(BackendCommandsTest, PendingOrdersFailuresExitOne)
     SimOrders::Of(sim()).SetFailingOrder(3);
     CliRun run = Run({ "pending-orders" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "获取失败。\n");
+    EXPECT_EQ(run.err, "获取失败。订单 " + SimOrders::OrderSn(3) + "：平台拒绝：订单不存在\n");
     EXPECT_EQ(Lines(run.out), 3); // header and the two rows that arrived
 
+    // an order whose detail cannot be read: its cells say so, and the run is not a clean one
+    SimOrders::Of(sim()).Reset();
+    SimOrders::Of(sim()).SetOrderCount(4);
+    run = Run({ "pending-orders" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "完成，共 4 单（1 单详情查询失败）\n");
+    EXPECT_NE(run.out.find("4\t查询失败\t查询失败\t查询失败\t" + SimOrders::OrderSn(4) + "\t查询失败"), std::string::npos)
+        << run.out;
+
+    // the cookies file: not given, missing, empty; each says why on a second line
     sim().ClearRequests();
     std::filesystem::remove(Cookies());
     run = Run({ "pending-orders" }, {}, false);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "请先登录\n");
+    EXPECT_EQ(run.err, "请先登录\n没有指定cookies文件（--cookies-file FILE）\n");
+    run = Run({ "--cookies-file", Cookies(), "pending-orders" }, {}, false);
+    EXPECT_EQ(run.err, "请先登录\ncookies文件不存在：" + Cookies() + "\n");
+    WriteFileBytes(Cookies(), "\n");
+    run = Run({ "--cookies-file", Cookies(), "pending-orders" }, {}, false);
+    EXPECT_EQ(run.err, "请先登录\ncookies文件是空的（没有cookie）：" + Cookies() + "\n");
     EXPECT_TRUE(sim().Requests().empty());
 
     WriteFileBytes(Cookies(), "PASS_ID=expired\n");
     run = Run({ "pending-orders" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "获取失败。\n");
+    EXPECT_EQ(run.err, "获取失败。平台拒绝：会话已过期\n");
 }
 
 TEST_F(BackendCommandsTest, ShopDataListsTheTopGoodsOrSaysWhyNot)
@@ -84,13 +101,39 @@ TEST_F(BackendCommandsTest, ShopDataListsTheTopGoodsOrSaysWhyNot)
     WriteFileBytes(Cookies(), "PASS_ID=expired\n");
     run = Run({ "shop-data" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "会话已过期，请重新登录\n");
+    EXPECT_EQ(run.err, "获取失败。平台拒绝：会话已过期，请重新登录\n");
     EXPECT_TRUE(run.out.empty());
 
     std::filesystem::remove(Cookies());
     run = Run({ "shop-data" }, {}, false);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "请先登录拼多多\n");
+    EXPECT_EQ(run.err, "请先登录拼多多\n没有指定cookies文件（--cookies-file FILE）\n");
+}
+
+TEST_F(BackendCommandsTest, ShopDataKeepsEachDayAndPrintsAndExportsTheHistory)
+{
+    ASSERT_EQ(Run({ "shop-data" }).exitCode, 0);
+    ASSERT_EQ(Run({ "shop-data" }).exitCode, 0); // the same date twice: kept once
+    SimShopData::Of(sim()).SetStatDate("2026-12-13");
+    ASSERT_EQ(Run({ "shop-data" }).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shopdata.db"));
+
+    CliRun run = Run({ "shop-data", "--history", "990001" }, {}, false);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "日期\t访客数\t浏览量\t支付订单数\t转化率");
+    EXPECT_EQ(Lines(run.out), 3);
+    EXPECT_NE(run.out.find("\n2026-12-12\t1654\t4963\t1\t7%\n2026-12-13\t"), std::string::npos) << run.out;
+
+    const std::string csv = (dir / "990001.csv").string();
+    run = Run({ "shop-data", "--history", "990001", "--export", csv }, {}, false);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ReadFileBytes(csv);
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF日期,访客数,浏览量,支付订单数,转化率\r\n2026-12-12,1654,4963,1,7%\r\n2026-12-13,", 0), 0u)
+        << text;
+
+    run = Run({ "shop-data", "--history", "123" }, {}, false);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Run({ "shop-data", "--history", "1;2" }, {}, false).exitCode, 2);
 }
 
 TEST_F(BackendCommandsTest, ParcelTrackAnswersTheCaptchaOnStandardInput)
@@ -112,12 +155,15 @@ TEST_F(BackendCommandsTest, ParcelTrackAnswersTheCaptchaOnStandardInput)
     EXPECT_EQ(SimParcel::Of(sim()).AcceptedChecks(), 1);
 }
 
-TEST_F(BackendCommandsTest, ParcelTrackEndOfInputGoesOnAndTooManyNumbersAreRefused)
+TEST_F(BackendCommandsTest, ParcelTrackEndOfInputFailsTheNumberAndTooManyNumbersAreRefused)
 {
-    CliRun run = Run({ "parcel-track", "--captcha-file", (dir / "c.bmp").string(), "99990000001" });
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("没查到，请到快递官网核实"), std::string::npos) << run.out;
+    // end of input leaves the captcha unanswered: that number failed, named, exit 1
+    CliRun run = Run({ "parcel-track", "--captcha-file", (dir / "c.bmp").string(), "99990000001", "7700112232" });
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("1\t\t99990000001\t\t查询失败（验证码未通过）"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2\t签\t7700112232"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("captcha picture: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("完成，1个单号查询失败\n99990000001 查询失败（验证码未通过）\n"), std::string::npos) << run.err;
 
     std::string numbers;
     for (int i = 0; i < 1001; ++i)

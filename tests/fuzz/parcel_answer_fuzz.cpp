@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TrackingRow row = ParcelTracker::ParseTrackingAnswer(text, "42");
     if (row.tracking_number != "42")
         std::abort();
-    if (!row.signed_mark.empty() && row.latest_text.find("签") == std::string::npos
-        && row.latest_text.find("成功") == std::string::npos)
+    if (row.signed_mark != "" && row.signed_mark != "签" && row.signed_mark != "退")
         std::abort();
+    for (const char* refused : { "拒签", "退回", "签收失败", "未签收", "待签收" })
+        if (row.signed_mark == "签" && row.latest_text.find(refused) != std::string::npos)
+            std::abort();
     const std::string value = TrackingCaptcha::QueryValue(text);
     if (value.find_first_of("&=+# ?/") != std::string::npos)
         std::abort();

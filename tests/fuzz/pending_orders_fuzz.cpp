@@ -1,6 +1,7 @@
 // Fuzz target: the pending-order list's reading of list pages and order details. A page is read only
 // with its total, every order number has the digits-dash-digits shape, a successful detail always gives
-// at least the row of its order, and the money and time cells are empty or well formed.
+// at least the row of its order, and the money and time cells are empty or well formed (or, for a detail
+// that could not be read, say "查询失败").
 #include "backend/PendingOrders.h"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!detail.ok && !detail.rows.empty())
         std::abort();
     for (const PendingOrderRow& row : detail.rows) {
+        if (!detail.readable) { // one row, its cells saying the detail could not be read
+            if (detail.rows.size() != 1 || row.amount != PendingOrders::kUnreadableCell || row.order_sn != "1-2")
+                std::abort();
+            continue;
+        }
         if (!row.pay_time.empty() && row.pay_time.size() < 19)
             std::abort();
         if (row.amount.find_first_not_of("0123456789.") != std::string::npos)

@@ -39,15 +39,18 @@ void AnswerList(PlatformSim& sim, const httplib::Request& request, httplib::Resp
         response.set_content(kExpired, "application/json;charset=UTF-8");
         return;
     }
-    const int count = SimOrders::Of(sim).OrderCount();
+    const SimOrders& orders = SimOrders::Of(sim);
+    const long long reported = orders.ReportedTotal();
+    const std::string member = orders.OrderSnMember();
+    const int count = orders.OrderCount();
     const long long page = std::max(1LL, NumberMember(request.body, "pageNumber"));
     std::string body = R"({"success":true,"errorCode":1000000,"errorMsg":null,"result":{"totalItemNum":)"
-        + std::to_string(count) + R"(,"pageItems":[)";
+        + std::to_string(reported >= 0 ? reported : count) + R"(,"pageItems":[)";
     bool first = true;
     for (long long i = (page - 1) * 50 + 1; i <= page * 50 && i <= count; ++i) {
         const int repeats = i == 2 ? 2 : 1;
         for (int r = 0; r < repeats; ++r) {
-            body += std::string(first ? "" : ",") + R"({"order_sn":")" + SimOrders::OrderSn(static_cast<int>(i))
+            body += std::string(first ? "" : ",") + R"({")" + member + R"(":")" + SimOrders::OrderSn(static_cast<int>(i))
                 + R"(","order_status":1,"goods_id":)" + std::to_string(880000 + i % 7) + "}";
             first = false;
         }
@@ -135,11 +138,37 @@ int SimOrders::FailingOrder() const
     return m_failing;
 }
 
+void SimOrders::SetReportedTotal(long long total)
+{
+    std::lock_guard lock(m_mutex);
+    m_reported = total;
+}
+
+void SimOrders::SetOrderSnMember(const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_member = name;
+}
+
+long long SimOrders::ReportedTotal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reported;
+}
+
+std::string SimOrders::OrderSnMember() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_member;
+}
+
 void SimOrders::Reset()
 {
     std::lock_guard lock(m_mutex);
     m_count = 120;
     m_failing = 0;
+    m_reported = -1;
+    m_member = "order_sn";
 }
 
 std::string SimOrders::OrderSn(int index) { return "261213-" + std::to_string(100000000000000LL + index); }
@@ -156,6 +185,10 @@ void RegisterOrderRoutes(PlatformSim& sim)
     sim.Get("/__sim/orders", [&sim](const httplib::Request& request, httplib::Response& response) {
         if (request.has_param("count"))
             SimOrders::Of(sim).SetOrderCount(std::atoi(request.get_param_value("count").c_str()));
+        if (request.has_param("total"))
+            SimOrders::Of(sim).SetReportedTotal(std::atoll(request.get_param_value("total").c_str()));
+        if (request.has_param("member"))
+            SimOrders::Of(sim).SetOrderSnMember(request.get_param_value("member"));
         response.set_content(std::to_string(SimOrders::Of(sim).OrderCount()), "text/plain");
     });
 }

@@ -26,11 +26,18 @@ void AnswerTraffic(PlatformSim& sim, const httplib::Request& request, httplib::R
     static const char* peers[] = { "0.0325", "0.05", "0.1", "0.0417", "0.08", "0.0009" };
     const int count = SimShopData::Of(sim).GoodsCount();
     const int listed = std::min(count, 100);
+    const std::string date = SimShopData::Of(sim).StatDate();
+    // Another day, other visitors: the default date keeps the figures the tests know.
+    int shift = 0;
+    for (char c : date)
+        shift = (shift * 31 + c) % 97;
+    if (date == "2026-12-12")
+        shift = 0;
     std::string body = R"({"success":true,"errorCode":1000000,"errorMsg":null,"result":{"total":)"
         + std::to_string(count) + R"(,"goodsDetailList":[)";
     for (int i = 1; i <= listed; ++i) {
-        const int pv = 5000 - i * 37;
-        body += std::string(i > 1 ? "," : "") + R"({"statDate":"2026-12-12","goodsId":)" + std::to_string(990000 + i)
+        const int pv = 5000 - i * 37 + shift * 3;
+        body += std::string(i > 1 ? "," : "") + R"({"statDate":")" + date + R"(","goodsId":)" + std::to_string(990000 + i)
             + R"(,"goodsSn":")" + std::to_string(1000 + i) + R"(","goodsStatus":1,"goodsName":")"
             + SimUnicodeEscaped("演示宝贝 夏季新款 " + std::to_string(i)) + R"(","thumbUrl":"http:\/\/img.example\/)"
             + std::to_string(i) + R"(.jpg","catId1":"1","goodsUv":)" + std::to_string(pv / 3) + R"(,"goodsPv":)"
@@ -61,9 +68,34 @@ int SimShopData::GoodsCount() const
     return m_count;
 }
 
+void SimShopData::SetStatDate(const std::string& date)
+{
+    std::lock_guard lock(m_mutex);
+    m_date = date;
+}
+
+std::string SimShopData::StatDate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_date;
+}
+
+void SimShopData::Reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_count = 120;
+    m_date = "2026-12-12";
+}
+
 void RegisterShopDataRoutes(PlatformSim& sim)
 {
     SimShopData::Of(sim);
+    // Demo runs choose the statistics date: /__sim/shopdata?date=2026-12-13
+    sim.Get("/__sim/shopdata", [&sim](const httplib::Request& request, httplib::Response& response) {
+        if (request.has_param("date"))
+            SimShopData::Of(sim).SetStatDate(request.get_param_value("date"));
+        response.set_content(SimShopData::Of(sim).StatDate(), "text/plain");
+    });
     sim.Post("/saturn/goods/traffic/days/detail", [&sim](const httplib::Request& request, httplib::Response& response) {
         AnswerTraffic(sim, request, response);
     });

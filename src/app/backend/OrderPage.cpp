@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace shangque {
 
 namespace {
@@ -50,7 +52,9 @@ public:
         Post([completed = summary.completed](OrderPage* page) {
             if (completed)
                 page->SelectAll(true);
+            page->FitReceiverColumn();
             page->m_fetchButton->setEnabled(true);
+            page->m_stopButton->setEnabled(false);
         });
     }
 };
@@ -63,13 +67,17 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
 {
     m_fetchButton = new QPushButton(QStringLiteral("获取订单"), this);
     m_fetchButton->setObjectName(QStringLiteral("按钮5获取订单"));
+    m_stopButton = new QPushButton(QStringLiteral("停止"), this);
+    m_stopButton->setObjectName(QStringLiteral("按钮2订单管理2停止"));
+    m_stopButton->setEnabled(false);
     m_selectAll = new QCheckBox(QStringLiteral("全选"), this);
     m_selectAll->setObjectName(QStringLiteral("选择框2订单管理2全选"));
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2订单管理"));
     const QStringList captions = QStringList { QStringLiteral("勾选") } + QTexts(PendingOrderRow::Captions());
-    m_list->SetColumns(captions, { 40, 45, 140, 100, 45, 170, 70, 150, 360, 140, 60 });
+    // Narrow enough that "收货信息" starts within the default window; it is widened to its texts after a run.
+    m_list->SetColumns(captions, { 36, 40, 126, 76, 40, 152, 48, 96, 394, 140, 60 });
     m_list->SetCheckable(true);
 
     m_list->AddCopyAction(QStringLiteral("复制订单编号"), kCellOffset + PendingOrderRow::kOrderSnColumn);
@@ -86,6 +94,7 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(m_loginStrip);
     top->addWidget(m_fetchButton);
+    top->addWidget(m_stopButton);
     top->addWidget(m_selectAll);
     top->addStretch(1);
     auto* layout = new QVBoxLayout(this);
@@ -93,6 +102,7 @@ OrderPage::OrderPage(AppContext& context, QWidget* parent)
     layout->addWidget(m_list, 1);
 
     connect(m_fetchButton, &QPushButton::clicked, this, &OrderPage::FetchPendingOrders);
+    connect(m_stopButton, &QPushButton::clicked, this, &OrderPage::StopFetch);
     connect(m_selectAll, &QCheckBox::clicked, this, &OrderPage::SelectAll);
     // The worker asks before every list page whether the page still counts as logged in.
     LoginLabels& login = LoginLabels::Of(m_context);
@@ -140,6 +150,7 @@ void OrderPage::FetchPendingOrders()
         return;
     }
     m_fetchButton->setEnabled(false);
+    m_stopButton->setEnabled(true);
     m_selectAll->setChecked(false);
     std::shared_ptr<PlatformSession> session = m_context.session;
     std::shared_ptr<std::atomic<bool>> loggedIn = m_loggedIn;
@@ -152,6 +163,25 @@ void OrderPage::FetchPendingOrders()
         input.logged_in = [loggedIn] { return loggedIn->load(); };
         orders.FetchPendingOrders(input, *relay, stop);
     });
+}
+
+void OrderPage::FitReceiverColumn()
+{
+    const int column = kCellOffset + PendingOrderRow::kReceiverColumn;
+    m_list->resizeColumnToContents(column);
+    m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), 394));
+}
+
+void OrderPage::StopFetch()
+{
+    if (m_fetchButton->isEnabled())
+        return; // nothing runs
+    Flush(m_relay.get()); // the rows that have arrived stay
+    m_job.Stop();         // a request in flight is abandoned; nothing of this run is applied after it
+    m_fetchButton->setEnabled(true);
+    m_stopButton->setEnabled(false);
+    FitReceiverColumn();
+    ShowMessage(QStringLiteral("已停止，列表保留已读到的 %1 单").arg(m_list->RowCount()));
 }
 
 void OrderPage::Flush(const Relay* relay)

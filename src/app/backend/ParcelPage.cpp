@@ -54,7 +54,10 @@ public:
     {
         Post([text = Q(text)](ParcelPage* page) { page->ShowMessage(text); });
     }
-    void CaptchaDemanded() override { Post([](ParcelPage* page) { page->OpenCaptchaWindow(); }); }
+    void CaptchaDemanded(const std::string& number) override
+    {
+        Post([number](ParcelPage* page) { page->OpenCaptchaWindow(number); });
+    }
     void Finished(const ParcelLookupSummary&) override
     {
         Post([](ParcelPage* page) { page->m_queryButton->setEnabled(true); });
@@ -87,7 +90,14 @@ ParcelPage::ParcelPage(AppContext& context, QWidget* parent)
     m_list->setObjectName(QStringLiteral("超级列表框2物流监控"));
     const QStringList captions = QTexts(TrackingRow::Captions());
     m_list->SetColumns(captions, { 45, 60, 130, 90, 170, 330, 140, 240 });
+    // Times sort as date-times, ascending. The other columns hold no time, and a text that is no time
+    // reads as "unreadable" for all rows, which would leave them unsorted: numbers (序号, 单号) sort as
+    // numbers, so that 2 comes before 10, and texts as texts.
     m_list->SetSortRule(SortKind::Text, true);
+    for (int column : { 0, TrackingRow::kNumberColumn })
+        m_list->SetSortRule(SortKind::Number, true, true, column);
+    for (int column : { 4, 6 })
+        m_list->SetSortRule(SortKind::DateTime, true, true, column);
     m_list->AddCopyAction(QStringLiteral("复制单号"), TrackingRow::kNumberColumn);
     connect(m_list->AddAction(QStringLiteral("查看详情")), &QAction::triggered, this, [this] {
         const int row = m_list->CurrentRow();
@@ -175,18 +185,30 @@ void ParcelPage::RunParcelLookup()
 
 void ParcelPage::StopLookup()
 {
+    Flush(m_relay.get()); // the rows that have arrived stay, in their order
     m_job.Stop(); // also ends a wait for the captcha window
+    if (m_captchaWindow) {
+        // The number that waited for the captcha was never looked up.
+        TrackingRow row = ParcelTracker::FailedRow(m_captchaNumber, ParcelTracker::kCaptchaFailedText);
+        row.number = m_list->RowCount() + 1;
+        std::vector<QString> cells;
+        for (const std::string& cell : row.Cells())
+            cells.push_back(Q(cell));
+        m_list->AppendRow(cells);
+    }
     CloseCaptchaWindow();
     m_queryButton->setEnabled(true);
 }
 
-void ParcelPage::OpenCaptchaWindow()
+void ParcelPage::OpenCaptchaWindow(const std::string& number)
 {
     CloseCaptchaWindow();
     auto* window = new TrackingCaptchaWindow(m_tracker->CallbackName(), this);
     if (m_messageSink)
         window->SetMessageSink(m_messageSink);
-    connect(window, &TrackingCaptchaWindow::closed, this, [tracker = m_tracker] { tracker->CaptchaClosed(); });
+    connect(window, &TrackingCaptchaWindow::closed, this,
+            [tracker = m_tracker](bool accepted) { tracker->CaptchaClosed(accepted); });
+    m_captchaNumber = number;
     m_captchaWindow = window;
     window->show();
     window->raise();

@@ -63,7 +63,7 @@ private:
 
     void ShowMessage(const QString& text);
     void Flush(const Relay* relay);
-    void OpenCaptchaWindow();
+    void OpenCaptchaWindow(const std::string& number);
     void CloseCaptchaWindow();
 
     AppContext& m_context;
@@ -76,6 +76,7 @@ private:
     QLabel* m_count = nullptr;
     ReportList* m_list = nullptr;
     QPointer<TrackingCaptchaWindow> m_captchaWindow;
+    std::string m_captchaNumber; // the number the open captcha window is for
     MessageSink m_messageSink;
     std::shared_ptr<Relay> m_relay;
     Job m_job;

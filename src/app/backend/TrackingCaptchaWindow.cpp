@@ -94,6 +94,7 @@ void TrackingCaptchaWindow::SubmitTrackingCaptcha()
         [this](TrackingCaptchaCheck check) {
             m_submit->setEnabled(true);
             if (check.outcome == TrackingCaptchaCheck::Outcome::Accepted) {
+                m_accepted = true;
                 close();
                 return;
             }
@@ -115,7 +116,7 @@ void TrackingCaptchaWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closedSent) {
         m_closedSent = true;
-        emit closed();
+        emit closed(m_accepted);
     }
     QWidget::closeEvent(event);
 }

@@ -2,10 +2,11 @@
 // The window "物流查询需验证码": shown while the parcel-query service demands a captcha. It loads a token
 // and its picture when it opens and whenever the picture is clicked; "提交 并 继续" checks the typed text.
 // A refused text is shown and the window stays; an accepted one closes it. Closing it in any way emits
-// closed() once, which lets the waiting lookup go on. Requests run off the UI thread.
+// closed(accepted) once, which lets the waiting lookup go on. Requests run off the UI thread.
 //
 //   auto* window = new TrackingCaptchaWindow(tracker->CallbackName(), this);
-//   connect(window, &TrackingCaptchaWindow::closed, this, [tracker] { tracker->CaptchaClosed(); });
+//   connect(window, &TrackingCaptchaWindow::closed, this,
+//           [tracker](bool accepted) { tracker->CaptchaClosed(accepted); });
 //   window->show();
 #include <QWidget>
 
@@ -39,7 +40,8 @@ public slots:
     void SubmitTrackingCaptcha();
 
 signals:
-    void closed();
+    // `accepted`: the service accepted a typed text; false when the window was closed without one.
+    void closed(bool accepted);
     // A picture arrived (or failed to), for tests.
     void pictureLoaded(bool ok);
 
@@ -58,6 +60,7 @@ private:
     MessageSink m_messageSink;
     bool m_loading = false;
     bool m_closedSent = false;
+    bool m_accepted = false;
 };
 
 } // namespace shangque

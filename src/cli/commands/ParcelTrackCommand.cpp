@@ -2,7 +2,7 @@
 // does. A captcha demand is answered on the terminal: the picture goes to a file, its path and
 // "captcha text:" to standard error, one answer line is read from standard input. A refused answer asks
 // again for the same picture, an empty line fetches a new one, and the end of input gives up on the
-// captcha (the lookup goes on without it).
+// captcha: that number fails ("查询失败（验证码未通过）") and the lookup goes on with the next.
 #include "CaptchaFile.h"
 #include "CliArgs.h"
 #include "CommandRegistry.h"
@@ -32,16 +32,17 @@ public:
     {
         const auto cells = row.Cells();
         m_table.AddRow({ cells.begin(), cells.end() });
+        if (row.latest_time.rfind(ParcelTracker::kFailedText, 0) == 0)
+            failed.push_back(row.tracking_number + " " + row.latest_time);
     }
     void Message(const std::string& text) override { m_ctx.Message(text); }
-    void CaptchaDemanded() override
-    {
-        AnswerCaptcha();
-        m_tracker.CaptchaClosed();
-    }
+    void CaptchaDemanded(const std::string&) override { m_tracker.CaptchaClosed(AnswerCaptcha()); }
+
+    std::vector<std::string> failed; // "number reason" of every number that was not looked up
 
 private:
-    void AnswerCaptcha()
+    // True when the service accepted a typed text; false at the end of input.
+    bool AnswerCaptcha()
     {
         std::string token;
         for (;;) {
@@ -60,7 +61,7 @@ private:
             m_ctx.Message("captcha text:");
             std::string typed;
             if (!ReadInputLine(m_ctx.in(), typed))
-                return; // no more answers: as if the window were closed
+                return false; // no more answers: as if the window were closed
             if (typed.empty() || token.empty()) {
                 token.clear();
                 continue;
@@ -68,7 +69,7 @@ private:
             const TrackingCaptchaCheck check
                 = TrackingCaptcha::SubmitTrackingCaptcha(m_tracker.CallbackName(), typed, token);
             if (check.outcome == TrackingCaptchaCheck::Outcome::Accepted)
-                return;
+                return true;
             m_ctx.Message(check.message);
         }
     }
@@ -122,8 +123,9 @@ SHANGQUE_CLI_COMMAND(RunParcelTrack, "parcel-track",
     TerminalSink sink(table, ctx, tracker, parsed.Value("--captcha-file"));
     const ParcelLookupSummary summary
         = tracker.RunParcelLookup({ .numbers_text = text, .courier = [courier] { return courier; } }, sink);
-    if (summary.failed > 0) {
-        ctx.Message(std::to_string(summary.failed) + "个单号查询失败");
+    if (summary.failed > 0) { // after "完成，N个单号查询失败": which ones and why
+        for (const std::string& number : sink.failed)
+            ctx.Message(number);
         return 1;
     }
     return summary.completed ? 0 : 1;

@@ -51,5 +51,7 @@ SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
 
     // Keep cookies the backend renewed for the next command.
     login.SaveIfRenewed(ctx);
-    return summary.completed ? 0 : 1;
+    // A run that read fewer orders than the platform counts, or an order whose detail could not be read,
+    // is not a clean result for a script: the closing message said which.
+    return summary.Whole() ? 0 : 1;
 }

@@ -8,8 +8,12 @@
 #include "util/TimeText.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <initializer_list>
 #include <random>
 
 namespace shangque {
@@ -24,6 +28,16 @@ std::string RecordTime(const std::string& digits)
     if (digits.empty() || digits.size() > 18)
         return {};
     return FormatDateTime(UnixToTime(std::stoll(digits)));
+}
+
+// The JSON inside a JSONP call ("cb({...})"), or the text itself when it is no call.
+std::string_view JsonpBody(std::string_view text)
+{
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return text;
+    return text.substr(open + 1, close - open - 1);
 }
 
 long long UnixMilliseconds()
@@ -120,6 +134,32 @@ std::string ParcelTracker::DetailPageUrl(const std::string& number)
 
 std::string ParcelTracker::TrackingSiteUrl() { return Hosts::Get("parcel_site"); }
 
+std::string ParcelTracker::SignedMark(std::string_view text)
+{
+    auto has = [text](std::initializer_list<std::string_view> words) {
+        for (std::string_view word : words)
+            if (text.find(word) != std::string_view::npos)
+                return true;
+        return false;
+    };
+    // Refused or returned comes first: "拒签" and "签收失败" hold 签 but are the opposite of a delivery.
+    if (has({ "拒签", "拒收", "退回", "签收失败" }))
+        return "退";
+    if (has({ "未签收", "待签收" }))
+        return {};
+    if (has({ "已签收", "签收成功", "已代签", "代签收", "签收人", "投递成功", "派送成功", "妥投" }))
+        return "签";
+    return {};
+}
+
+TrackingRow ParcelTracker::FailedRow(const std::string& number, const char* text)
+{
+    TrackingRow row;
+    row.tracking_number = number;
+    row.latest_time = text;
+    return row;
+}
+
 TrackingRow ParcelTracker::ParseTrackingAnswer(std::string_view text, const std::string& number)
 {
     TrackingRow row;
@@ -127,17 +167,33 @@ TrackingRow ParcelTracker::ParseTrackingAnswer(std::string_view text, const std:
     RegexMatcher matcher;
     matcher.Execute(kAnswerPattern, text, false, false, false);
     if (matcher.MatchCount() == 0) {
-        row.latest_time = kNotFoundText;
+        // The service's own answer for a number it does not know is a JSON object with its "status" and
+        // no message; a message ("访问太频繁"), a refusal or anything else is a failed query, never "not found".
+        const std::string_view body = JsonpBody(text);
+        const auto answer = nlohmann::json::parse(body, nullptr, false);
+        const auto refusal = ReadPlatformRefusal(body);
+        const bool refused = refusal && (refusal->verification || refusal->expired_login || !refusal->text.empty());
+        const auto msg = answer.is_object() ? answer.find("msg") : answer.end();
+        const std::string said = msg != answer.end() && msg->is_string() ? msg->get<std::string>() : std::string();
+        if (answer.is_object() && answer.contains("status") && said.empty() && !refused)
+            row.latest_time = kNotFoundText;
+        else
+            row.latest_time = std::string(kFailedText) + "（"
+                + (said.empty() || refused ? UnreadableAnswerMessage(200, body) : "平台拒绝：" + said) + "）";
         return row;
     }
-    const std::string latest = matcher.SubMatch(1, 3);
-    if (latest.find("签") != std::string::npos || latest.find("成功") != std::string::npos)
-        row.signed_mark = "签";
     row.courier = matcher.SubMatch(1, 6);
-    row.latest_time = RecordTime(matcher.SubMatch(1, 2));
-    row.latest_text = latest;
     row.first_time = RecordTime(matcher.SubMatch(1, 4));
     row.first_text = matcher.SubMatch(1, 5);
+    if (matcher.SubMatch(1, 1).empty()) {
+        // One record only: it is the latest as well as the first.
+        row.latest_time = row.first_time;
+        row.latest_text = row.first_text;
+    } else {
+        row.latest_time = RecordTime(matcher.SubMatch(1, 2));
+        row.latest_text = matcher.SubMatch(1, 3);
+    }
+    row.signed_mark = SignedMark(row.latest_text);
     return row;
 }
 
@@ -154,11 +210,12 @@ bool ParcelTracker::Query(const std::string& code, const std::string& number, st
     return true;
 }
 
-void ParcelTracker::CaptchaClosed()
+void ParcelTracker::CaptchaClosed(bool accepted)
 {
     {
         std::lock_guard lock(m_mutex);
         m_captchaOpen = false;
+        m_captchaAccepted = accepted;
     }
     m_captchaDone.notify_all();
 }
@@ -193,24 +250,37 @@ ParcelLookupSummary ParcelTracker::RunParcelLookup(const ParcelLookupInput& inpu
         const std::string code = CourierCodeOf(input.courier ? input.courier() : std::string());
         std::string text;
         bool arrived = Query(code, number, text, stop);
+        bool captchaPassed = true;
         if (arrived && text.find(kCaptchaMark) != std::string::npos) {
             {
                 std::lock_guard lock(m_mutex);
                 m_captchaOpen = true;
+                m_captchaAccepted = false;
             }
-            sink.CaptchaDemanded();
+            sink.CaptchaDemanded(number);
             if (!WaitForCaptcha(stop))
                 return summary;
-            arrived = Query(code, number, text, stop);
+            {
+                std::lock_guard lock(m_mutex);
+                captchaPassed = m_captchaAccepted;
+            }
+            if (captchaPassed) {
+                arrived = Query(code, number, text, stop);
+                captchaPassed = !arrived || text.find(kCaptchaMark) == std::string::npos;
+            }
         }
         if (stop.stop_requested())
             return summary;
         TrackingRow row;
-        if (arrived) {
+        if (!captchaPassed) {
+            row = FailedRow(number, kCaptchaFailedText);
+            ++summary.failed;
+        } else if (arrived) {
             row = ParseTrackingAnswer(text, number);
+            if (row.latest_time.rfind(kFailedText, 0) == 0)
+                ++summary.failed;
         } else {
-            row.tracking_number = number;
-            row.latest_time = kFailedText;
+            row = FailedRow(number, kFailedText);
             ++summary.failed;
         }
         row.number = ++summary.rows;
@@ -219,7 +289,8 @@ ParcelLookupSummary ParcelTracker::RunParcelLookup(const ParcelLookupInput& inpu
             return summary;
     }
     summary.completed = true;
-    sink.Message(kDoneMessage);
+    sink.Message(summary.failed > 0 ? std::string(kDoneMessage) + "，" + std::to_string(summary.failed) + "个单号查询失败"
+                                    : std::string(kDoneMessage));
     sink.Finished(summary);
     return summary;
 }

@@ -8,7 +8,10 @@
 #include "util/TimeText.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +25,7 @@ namespace {
 constexpr const char* kListHeader = "Content-Type:application/json; charset=UTF-8";
 constexpr const char* kDetailHeader = "Content-Type: application/json; charset=UTF-8";
 
-constexpr const char* kOrderSnPattern = R"re("order_sn":"(\d+-\d+)")re";
+using Json = nlohmann::ordered_json;
 constexpr const char* kDetailPattern
     = R"re("order_sn":"(\d+-\d+)",.*?"pay_status":(\d+),"goods_id":(\d+),.*?"spec":"(.*?)","goods_number":(\d+),.*?)re"
       R"re("order_amount":(\d+),"discount_amount":(\d+),.*?"pay_time":(\d+),"success_time":(\d+),.*?)re"
@@ -47,6 +50,24 @@ std::string WithoutSeparators(const std::string& text)
     return ReplaceMany(text, { { ",", "" }, { "，", "" }, { " ", "" } });
 }
 
+// An order number as the list and the detail carry it: two digit groups joined by "-".
+bool IsOrderSn(const std::string& text)
+{
+    const auto dash = text.find('-');
+    return dash != std::string::npos && dash > 0 && dash + 1 < text.size()
+        && text.find_first_not_of("0123456789", 0) == dash
+        && text.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+}
+
+// The object that holds the list's count: "result" when it has one, else the answer itself.
+const Json* ListHolder(const Json& answer)
+{
+    const auto result = answer.find("result");
+    if (result != answer.end() && result->is_object() && result->contains("totalItemNum"))
+        return &*result;
+    return answer.contains("totalItemNum") ? &answer : nullptr;
+}
+
 } // namespace
 
 PendingOrders::PendingOrders(PlatformSession& session)
@@ -55,6 +76,21 @@ PendingOrders::PendingOrders(PlatformSession& session)
 }
 
 std::string PendingOrders::DoneMessage(int rows) { return "完成，共 " + std::to_string(rows) + " 单"; }
+
+std::string PendingOrders::DoneMessage(const PendingOrdersSummary& summary)
+{
+    std::vector<std::string> notes;
+    if (summary.orders < summary.total)
+        notes.push_back("平台显示 " + std::to_string(summary.total) + " 单，读到 " + std::to_string(summary.orders) + " 单");
+    if (summary.unreadable > 0)
+        notes.push_back(std::to_string(summary.unreadable) + " 单详情" + kUnreadableCell);
+    std::string message = DoneMessage(summary.rows);
+    if (!notes.empty())
+        message += "（" + JoinText(notes, "；") + "）";
+    return message;
+}
+
+std::string PendingOrders::FailedMessage(const std::string& reason) { return kFailedMessage + reason; }
 
 std::string PendingOrders::OrderListBody(std::int64_t start, std::int64_t end, int page)
 {
@@ -68,23 +104,31 @@ std::string PendingOrders::OrderDetailBody(const std::string& order_sn)
     return R"({"orderSn":")" + order_sn + R"("})";
 }
 
-OrderListPage PendingOrders::ParseOrderListPage(std::string_view text)
+OrderListPage PendingOrders::ParseOrderListPage(std::string_view text, int httpStatus)
 {
     OrderListPage page;
-    if (FindText(text, R"("totalItemNum":)") < 0)
+    const Json answer = Json::parse(text, nullptr, false);
+    const Json* holder = httpStatus < 400 && answer.is_object() ? ListHolder(answer) : nullptr;
+    const Json* total = holder ? &(*holder)["totalItemNum"] : nullptr;
+    if (!total || !total->is_number_integer() || total->get<long long>() < 0) {
+        page.failure = UnreadableAnswerMessage(httpStatus, text);
         return page;
-    std::string total = TextBetween(text, R"("totalItemNum":)", ",");
-    if (total.empty()) // the last member of its object
-        total = TextBetween(text, R"("totalItemNum":)", "}");
-    total.erase(0, total.find_first_not_of(' '));
-    if (!SmallDigits(total))
-        return page;
+    }
     page.ok = true;
-    page.total = std::stoll(total);
-    RegexMatcher matcher;
-    matcher.Execute(kOrderSnPattern, text, false, false);
-    for (int i = 1; i <= matcher.MatchCount(); ++i)
-        page.order_sns.push_back(matcher.SubMatch(i, 1));
+    page.total = total->get<long long>();
+    // The orders are the elements of the holder's lists; each names its order number in "order_sn".
+    for (const auto& member : holder->items()) {
+        if (!member.value().is_array())
+            continue;
+        for (const Json& element : member.value()) {
+            if (!element.is_object())
+                continue;
+            ++page.elements;
+            const auto sn = element.find("order_sn");
+            if (sn != element.end() && sn->is_string() && IsOrderSn(sn->get<std::string>()))
+                page.order_sns.push_back(sn->get<std::string>());
+        }
+    }
     return page;
 }
 
@@ -139,13 +183,15 @@ std::string PendingOrders::GoodsPageUrl(const std::string& goods_id)
     return Hosts::Get("mobile_web") + "/goods.html?goods_id=" + goods_id;
 }
 
-OrderDetailRead PendingOrders::ParseOrderDetail(std::string_view text, const std::string& order_sn)
+OrderDetailRead PendingOrders::ParseOrderDetail(std::string_view text, const std::string& order_sn, int httpStatus)
 {
     OrderDetailRead read;
     read.error_code = TextBetween(text, R"("errorCode":)", ",");
-    read.ok = read.error_code == kSuccessCode;
-    if (!read.ok)
+    read.ok = httpStatus < 400 && read.error_code == kSuccessCode;
+    if (!read.ok) {
+        read.failure = "订单 " + order_sn + "：" + UnreadableAnswerMessage(httpStatus, text);
         return read;
+    }
     RegexMatcher matcher;
     matcher.Execute(kDetailPattern, text, false, false);
     for (int i = 1; i <= matcher.MatchCount(); ++i) {
@@ -164,16 +210,21 @@ OrderDetailRead PendingOrders::ParseOrderDetail(std::string_view text, const std
     }
     if (read.rows.empty()) {
         // The detail arrived but not in the expected shape (an empty buyer mobile, say): the order still
-        // gets its row, so that the merchant sees it and can look it up.
+        // gets its row, so that the merchant sees it and can look it up, and every cell it could not fill
+        // says so rather than looking like an order without a receiver.
+        read.readable = false;
         PendingOrderRow row;
         row.order_sn = order_sn;
+        for (std::string* cell : { &row.pay_time, &row.goods_id, &row.quantity, &row.amount, &row.sku, &row.receiver,
+                 &row.success_time, &row.discount })
+            *cell = kUnreadableCell;
         read.rows.push_back(std::move(row));
     }
     return read;
 }
 
 bool PendingOrders::PostJson(const std::string& url, const std::string& headerLine, const std::string& body,
-                             std::string& text, std::stop_token stop)
+                             std::string& text, int& status, std::stop_token stop)
 {
     HttpRequest request;
     request.url = url;
@@ -185,32 +236,40 @@ bool PendingOrders::PostJson(const std::string& url, const std::string& headerLi
     const bool detail = headerLine == kDetailHeader;
     std::string answer = detail ? m_session.FetchWithCookies(request, &HttpClient::FetchEx)
                                 : m_session.FetchWithCookies(request);
-    if (!request.error.ok())
+    status = request.status;
+    if (request.error.failed()) {
+        text = "没有收到平台的回答（" + request.error.message + "）";
         return false;
+    }
     text = detail ? Utf8BytesToText(answer) : std::move(answer);
     return true;
 }
 
-bool PendingOrders::FetchListPage(std::int64_t start, std::int64_t end, int page, OrderListPage& read,
-                                  std::stop_token stop)
+OrderListPage PendingOrders::FetchListPage(std::int64_t start, std::int64_t end, int page, std::stop_token stop)
 {
     std::string text;
+    int status = 0;
     if (!PostJson(Hosts::Get("order_list") + "/mars/shop/orderList", kListHeader, OrderListBody(start, end, page), text,
-                  stop))
-        return false;
-    read = ParseOrderListPage(text);
-    return read.ok;
+                  status, stop)) {
+        OrderListPage failed;
+        failed.failure = text;
+        return failed;
+    }
+    return ParseOrderListPage(text, status);
 }
 
 PendingOrders::DetailFetch PendingOrders::FetchDetail(const std::string& order_sn, std::stop_token stop)
 {
     DetailFetch fetch;
     std::string text;
+    int status = 0;
     if (!PostJson(Hosts::Get("merchant") + "/mars/shop/orderDetail", kDetailHeader, OrderDetailBody(order_sn), text,
-                  stop))
+                  status, stop)) {
+        fetch.read.failure = "订单 " + order_sn + "：" + text;
         return fetch;
+    }
     fetch.arrived = true;
-    fetch.read = ParseOrderDetail(text, order_sn);
+    fetch.read = ParseOrderDetail(text, order_sn, status);
     return fetch;
 }
 
@@ -223,32 +282,52 @@ PendingOrdersSummary PendingOrders::FetchPendingOrders(const PendingOrdersInput&
     const std::int64_t end = input.now_unix > 0 ? input.now_unix : UnixNow();
     const std::int64_t start = end - kWindowSeconds;
 
-    auto fail = [&](const char* message) {
+    auto fail = [&](const std::string& message) {
         sink.Message(message);
         sink.Finished(summary);
         return summary;
     };
 
-    std::vector<std::string> listed;
+    std::vector<std::string> orders;
+    std::unordered_set<std::string> seen;
     for (int page = 1;; ++page) {
         if (!loggedIn()) {
             summary.not_logged_in = true;
             return fail(kNotLoggedInMessage);
         }
-        OrderListPage read;
-        if (!FetchListPage(start, end, page, read, stop)) {
-            if (stop.stop_requested())
-                return summary;
-            return fail(kFailedMessage);
+        const OrderListPage read = FetchListPage(start, end, page, stop);
+        if (stop.stop_requested())
+            return summary;
+        if (!read.ok)
+            return fail(FailedMessage(read.failure));
+        if (page == 1)
+            summary.total = read.total;
+        int fresh = 0;
+        for (const std::string& sn : read.order_sns)
+            if (seen.insert(sn).second) {
+                orders.push_back(sn);
+                ++fresh;
+            }
+        if (read.order_sns.empty()) {
+            // A page that should hold orders and lists some, none of them readable, or a first page without
+            // any although the platform counts orders: never an empty shop.
+            const bool expected = read.total > static_cast<long long>(page - 1) * kPageSize;
+            if (expected && (read.elements > 0 || page == 1)) {
+                const std::string where = "第" + std::to_string(page) + "页";
+                return fail(FailedMessage("平台显示 " + std::to_string(read.total) + " 单，" + where
+                    + (read.elements > 0 ? "的 " + std::to_string(read.elements) + " 个订单读不到订单号"
+                                         : "没有订单")));
+            }
+            break; // past the last order: paging ends here whatever the count says
         }
-        listed.insert(listed.end(), read.order_sns.begin(), read.order_sns.end());
+        if (fresh == 0)
+            break; // the page repeats orders already read: the platform is not paging any more
         if (!Delay(std::chrono::milliseconds(10), stop))
             return summary;
         if (page >= PageCountFor(read.total))
             break;
     }
 
-    const std::vector<std::string> orders = DistinctOrderNumbers(listed);
     summary.orders = static_cast<int>(orders.size());
     const std::size_t batch = static_cast<std::size_t>(std::max(1, input.detail_parallelism));
     for (std::size_t first = 0; first < orders.size(); first += batch) {
@@ -269,7 +348,9 @@ PendingOrdersSummary PendingOrders::FetchPendingOrders(const PendingOrdersInput&
             if (stop.stop_requested())
                 return summary;
             if (!fetch.arrived || !fetch.read.ok)
-                return fail(kFailedMessage);
+                return fail(FailedMessage(fetch.read.failure));
+            if (!fetch.read.readable)
+                ++summary.unreadable;
             for (PendingOrderRow& row : fetch.read.rows) {
                 row.number = ++summary.rows;
                 sink.RowAdded(row);
@@ -279,7 +360,7 @@ PendingOrdersSummary PendingOrders::FetchPendingOrders(const PendingOrdersInput&
             return summary;
     }
     summary.completed = true;
-    sink.Message(DoneMessage(summary.rows));
+    sink.Message(DoneMessage(summary));
     sink.Finished(summary);
     return summary;
 }

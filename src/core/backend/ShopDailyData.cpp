@@ -1,25 +1,86 @@
 #include "backend/ShopDailyData.h"
 
 #include "backend/MerchantRequest.h"
-#include "extract/RegexMatcher.h"
-#include "util/Encoding.h"
-#include "util/Text.h"
 #include "web/Hosts.h"
 #include "web/HttpRequest.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace shangque {
 
 namespace {
 
-constexpr const char* kRowPattern
-    = R"re("statDate":"(.*?)","goodsId":(\d+),"goodsSn":"(\d+)","goodsStatus":(\d+),"goodsName":"(.*?)",)re"
-      R"re("thumbUrl":"(.*?)","catId1":"(.*?)","goodsUv":(\d+),"goodsPv":(\d+),"payOrdCnt":(\d+),"goodsVcr":(.*?),)re"
-      R"re("pctGoodsVcr":(.*?),"avgGoodsVcr":(.*?),"isPgvAbove":(\d+))re";
-
 bool AllDigits(std::string_view text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+using Json = nlohmann::json;
+
+// A count or an id: a non-negative whole JSON number, or digits in a string.
+std::optional<std::string> WholeMember(const Json& element, const char* name)
+{
+    const auto found = element.find(name);
+    if (found == element.end())
+        return std::nullopt;
+    if (found->is_number_unsigned() || (found->is_number_integer() && found->get<long long>() >= 0))
+        return found->dump();
+    if (found->is_string() && AllDigits(found->get<std::string>()))
+        return found->get<std::string>();
+    return std::nullopt;
+}
+
+std::optional<std::string> TextMember(const Json& element, const char* name)
+{
+    const auto found = element.find(name);
+    if (found == element.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+// A rate as percent: a JSON number or a number in a string; null counts as no rate ("").
+std::optional<std::string> RateMember(const Json& element, const char* name)
+{
+    const auto found = element.find(name);
+    if (found == element.end())
+        return std::nullopt;
+    if (found->is_null())
+        return std::string();
+    const std::string sent = found->is_number() ? found->dump() : found->is_string() ? found->get<std::string>() : "";
+    std::string percent = ShopDailyData::RateAsPercent(sent);
+    if (percent.empty())
+        return std::nullopt;
+    return percent;
+}
+
+std::optional<GoodsTrafficRow> ReadGoodsElement(const Json& element)
+{
+    if (!element.is_object())
+        return std::nullopt;
+    const auto date = TextMember(element, "statDate");
+    const auto id = WholeMember(element, "goodsId");
+    const auto title = TextMember(element, "goodsName");
+    const auto visitors = WholeMember(element, "goodsUv");
+    const auto views = WholeMember(element, "goodsPv");
+    const auto orders = WholeMember(element, "payOrdCnt");
+    const auto rate = RateMember(element, "goodsVcr");
+    const auto peer = RateMember(element, "avgGoodsVcr");
+    if (!date || date->empty() || !id || !title || !visitors || !views || !orders || !rate || !peer)
+        return std::nullopt;
+    GoodsTrafficRow row;
+    row.date = *date;
+    row.goods_id = *id;
+    row.title = *title;
+    row.visitors = *visitors;
+    row.page_views = *views;
+    row.paid_orders = *orders;
+    row.rate = *rate;
+    row.peer_rate = *peer;
+    return row;
 }
 
 } // namespace
@@ -98,33 +159,39 @@ std::string ShopDailyData::GoodsPageUrl(const std::string& goods_id)
     return Hosts::Get("mobile_web") + "/goods.html?goods_id=" + goods_id;
 }
 
-ShopDataRead ShopDailyData::ParseTrafficAnswer(std::string_view text)
+ShopDataRead ShopDailyData::ParseTrafficAnswer(std::string_view text, int httpStatus)
 {
     ShopDataRead read;
-    RegexMatcher matcher;
-    matcher.Execute(R"("success"\s*:\s*(true|false))", text, true, false, false);
-    const bool success = matcher.MatchCount() > 0 && matcher.SubMatch(1, 1) == "true";
-    matcher.Execute(R"("goodsDetailList"\s*:\s*\[)", text, true, false, false);
-    const bool listed = matcher.MatchCount() > 0;
-    if (!success || !listed) {
-        matcher.Execute(R"re("errorMsg"\s*:\s*"(.*?)")re", text, true, false, false);
-        read.message = matcher.MatchCount() > 0 && !matcher.SubMatch(1, 1).empty() ? UnescapeUnicode(matcher.SubMatch(1, 1))
-                                                                                    : kFailedMessage;
+    const Json answer = Json::parse(text, nullptr, false);
+    const Json* list = nullptr;
+    const auto success = answer.is_object() ? answer.find("success") : answer.end();
+    if (httpStatus < 400 && success != answer.end() && *success == true) {
+        const auto result = answer.find("result");
+        if (result != answer.end() && result->is_object()) {
+            const auto goods = result->find("goodsDetailList");
+            if (goods != result->end() && goods->is_array())
+                list = &*goods;
+        }
+    }
+    if (!list) {
+        read.message = kFailedMessage + UnreadableAnswerMessage(httpStatus, text);
         return read;
     }
-    matcher.Execute(kRowPattern, text, false, false);
-    for (int i = 1; i <= matcher.MatchCount(); ++i) {
-        GoodsTrafficRow row;
-        row.number = i;
-        row.date = matcher.SubMatch(i, 1);
-        row.goods_id = matcher.SubMatch(i, 2);
-        row.title = UnescapeUnicode(matcher.SubMatch(i, 5));
-        row.visitors = matcher.SubMatch(i, 8);
-        row.page_views = matcher.SubMatch(i, 9);
-        row.paid_orders = matcher.SubMatch(i, 10);
-        row.rate = RateAsPercent(matcher.SubMatch(i, 11));
-        row.peer_rate = RateAsPercent(matcher.SubMatch(i, 13));
-        read.rows.push_back(std::move(row));
+    int unreadable = 0;
+    for (const Json& element : *list) {
+        std::optional<GoodsTrafficRow> row = ReadGoodsElement(element);
+        if (!row) {
+            ++unreadable;
+            continue;
+        }
+        row->number = static_cast<int>(read.rows.size()) + 1;
+        read.rows.push_back(std::move(*row));
+    }
+    if (unreadable > 0) {
+        read.message = std::string(kFailedMessage) + std::to_string(unreadable) + "个宝贝的数据无法读取（共"
+            + std::to_string(list->size()) + "个）";
+        read.rows.clear();
+        return read;
     }
     read.ok = true;
     return read;
@@ -139,13 +206,12 @@ ShopDataRead ShopDailyData::ReadYesterdayData(std::stop_token stop)
     request.body_text = kRequestBody;
     request.stop = stop;
     const std::string text = m_session.FetchWithCookies(request);
-    if (!request.error.ok()) {
+    if (request.error.failed()) {
         ShopDataRead read;
-        read.message = std::string(kFailedMessage)
-            + (request.error.status > 0 ? "（HTTP " + std::to_string(request.error.status) + "）" : "");
+        read.message = std::string(kFailedMessage) + "没有收到平台的回答（" + request.error.message + "）";
         return read;
     }
-    return ParseTrafficAnswer(text);
+    return ParseTrafficAnswer(text, request.status);
 }
 
 } // namespace shangque

@@ -6,6 +6,12 @@
 //   ShopDailyData data(session);
 //   ShopDataRead read = data.ReadYesterdayData(stop);    // on a worker
 //   read.ok ? rows (and "完成") : read.message            // a failed or expired answer is never an empty shop
+//
+// An answer is understood when it is a JSON document with "success" true and the list
+// "result.goodsDetailList"; each element is read on its own and needs "statDate", "goodsId", "goodsName",
+// "goodsUv", "goodsPv", "payOrdCnt", "goodsVcr" and "avgGoodsVcr" (a rate may be null: shown empty).
+// Other members are ignored. An element without what it needs fails the whole read, naming how many
+// could not be read: the list is never shown with goods missing.
 #include <array>
 #include <cstddef>
 #include <stop_token>
@@ -52,8 +58,9 @@ public:
 
     ShopDataRead ReadYesterdayData(std::stop_token stop = {});
 
-    // Reads an answer: rows numbered from 1, or not ok with the answer's error text.
-    static ShopDataRead ParseTrafficAnswer(std::string_view text);
+    // Reads an answer: rows numbered from 1, or not ok with "获取失败。" and what was wrong (the
+    // platform's own text when it gave one).
+    static ShopDataRead ParseTrafficAnswer(std::string_view text, int httpStatus = 200);
     // A rate sent as a fraction, as percent: the decimal point moved two places ("0.0525" -> "5.25",
     // "0.07" -> "7"); "" for text that is no plain decimal number.
     static std::string RateAsPercent(std::string_view fraction);

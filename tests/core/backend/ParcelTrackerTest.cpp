@@ -22,6 +22,7 @@ struct ParcelSink : ParcelTrackerSink {
     std::function<void()> onCaptcha;
     std::function<void()> onCount;
     int captchas = 0;
+    std::string captchaNumber;
     void NumbersCleaned(const std::string& text) override { cleaned = text; }
     void CountText(const std::string& text) override
     {
@@ -31,9 +32,10 @@ struct ParcelSink : ParcelTrackerSink {
     }
     void RowAdded(const TrackingRow& row) override { rows.push_back(row); }
     void Message(const std::string& text) override { messages.push_back(text); }
-    void CaptchaDemanded() override
+    void CaptchaDemanded(const std::string& number) override
     {
         ++captchas;
+        captchaNumber = number;
         if (onCaptcha)
             onCaptcha();
     }
@@ -106,30 +108,47 @@ TEST(ParcelTrackerRules, CallbackNameHasTheServiceShape)
     EXPECT_EQ(ParcelTracker::DetailPageUrl("7700112232"), "https://www.baidu.com/s?ie=utf-8&q=7700112232");
 }
 
-TEST(ParcelTrackerRules, SignedMarkAndOneRecordRows)
+TEST(ParcelTrackerRules, SignedOnlyWhenDeliveredAndReturnedHasItsOwnMark)
+{
+    const std::pair<const char*, const char*> marks[] = {
+        { "已签收", "签" },
+        { "快件已投递成功", "签" },
+        { "派送成功", "签" },
+        { "已签收，签收人：本人，感谢使用", "签" },
+        { "[杭州市] 快件已被拒签，正在退回", "退" },
+        { "签收失败，联系不上收件人", "退" },
+        { "快件已退回寄件人", "退" },
+        { "待签收", "" },
+        { "快件未签收，将再次派送", "" },
+        { "商家已发货，揽收成功", "" },
+        { "运输中", "" },
+    };
+    for (const auto& [text, mark] : marks)
+        EXPECT_EQ(ParcelTracker::SignedMark(text), mark) << text;
+}
+
+TEST(ParcelTrackerRules, OneRecordIsTheLatestAndTheFirst)
 {
     auto answer = [](const std::string& records) {
         return R"(cb({"data":{"info":{"context":[)" + records + R"(]},"company":{"fullname":"圆通速递"}}}))";
     };
     const std::string older = R"({"time":"1512964800","desc":"已揽收"})";
-    const std::pair<std::string, std::string> marks[] = {
-        { "已签收，感谢使用", "签" }, { "派送成功", "签" }, { "运输中", "" } };
-    for (const auto& [latest, mark] : marks) {
-        const TrackingRow row
-            = ParcelTracker::ParseTrackingAnswer(answer(R"({"time":"1513051200","desc":")" + latest + R"("},)" + older), "1");
-        EXPECT_EQ(row.signed_mark, mark) << latest;
-        EXPECT_EQ(row.latest_text, latest);
-        EXPECT_EQ(row.latest_time, "2017-12-12 12:00:00");
-        EXPECT_EQ(row.first_time, "2017-12-11 12:00:00");
-        EXPECT_EQ(row.courier, "圆通速递");
-    }
+    const TrackingRow row
+        = ParcelTracker::ParseTrackingAnswer(answer(R"({"time":"1513051200","desc":"已签收"},)" + older), "1");
+    EXPECT_EQ(row.Cells(), (std::array<std::string, 8> { "0", "签", "1", "圆通速递", "2017-12-12 12:00:00", "已签收",
+                               "2017-12-11 12:00:00", "已揽收" }));
     const TrackingRow single = ParcelTracker::ParseTrackingAnswer(answer(older), "5");
-    EXPECT_EQ(single.first_text, "已揽收");
-    EXPECT_EQ(single.first_time, "2017-12-11 12:00:00");
-    EXPECT_EQ(single.latest_time, ""); // not 1970-01-01 08:00:00
-    EXPECT_EQ(single.latest_text, "");
-    EXPECT_EQ(single.signed_mark, "");
-    EXPECT_EQ(ParcelTracker::ParseTrackingAnswer("cb({})", "5").latest_time, "没查到，请到快递官网核实");
+    EXPECT_EQ(single.Cells(), (std::array<std::string, 8> { "0", "", "5", "圆通速递", "2017-12-11 12:00:00", "已揽收",
+                                  "2017-12-11 12:00:00", "已揽收" }));
+    // without records: "not found" only when the service says so; anything else failed
+    const std::pair<const char*, const char*> empty[] = {
+        { R"(cb({"msg":"","status":"-1","data":{"info":{"context":[]}}}))", "没查到，请到快递官网核实" },
+        { R"(cb({"msg":"访问太频繁，请稍后再试","status":"-5"}))", "查询失败（平台拒绝：访问太频繁，请稍后再试）" },
+        { "<html>安全验证</html>", "查询失败（平台要求验证）" },
+        { "cb({})", "查询失败（平台返回了无法识别的内容）" },
+    };
+    for (const auto& [text, shown] : empty)
+        EXPECT_EQ(ParcelTracker::ParseTrackingAnswer(text, "5").latest_time, shown) << text;
 }
 
 TEST_F(ParcelTrackerTest, QueriesEachNumberWithTheCourierOfTheMoment)
@@ -147,8 +166,9 @@ TEST_F(ParcelTrackerTest, QueriesEachNumberWithTheCourierOfTheMoment)
     ASSERT_EQ(sink.rows.size(), 3u);
     EXPECT_EQ(sink.rows[0].Cells(), (std::array<std::string, 8> { "1", "签", "12345672", "百世快递", "2025-12-13 04:53:20",
                                         "已签收，签收人：本人，感谢使用", "2025-12-11 04:53:20", "【义乌】已揽收" }));
-    EXPECT_EQ(sink.rows[1].latest_time, "");
-    EXPECT_EQ(sink.rows[1].first_text, "商家已发货，揽收成功");
+    EXPECT_EQ(sink.rows[1].latest_time, "2025-12-11 04:53:20"); // its one record
+    EXPECT_EQ(sink.rows[1].latest_text, "商家已发货，揽收成功");
+    EXPECT_EQ(sink.rows[1].signed_mark, ""); // picked up, not delivered
     EXPECT_EQ(sink.rows[2].latest_time, "没查到，请到快递官网核实");
     const auto first = sim().RequestsTo("/pae/channel/data/asyncqury").front();
     EXPECT_EQ(first.params.find("cb")->second, tracker.CallbackName());
@@ -192,7 +212,7 @@ TEST_F(ParcelTrackerTest, CaptchaRefusedThenAcceptedAndTheNumberAskedAgain)
             else
                 EXPECT_EQ(check.outcome, TrackingCaptchaCheck::Outcome::Accepted);
         }
-        tracker.CaptchaClosed();
+        tracker.CaptchaClosed(true);
     };
     ASSERT_TRUE(tracker.RunParcelLookup(Input("99991234562"), sink).completed);
     EXPECT_EQ(sink.captchas, 1);
@@ -207,14 +227,29 @@ TEST_F(ParcelTrackerTest, CaptchaRefusedThenAcceptedAndTheNumberAskedAgain)
     EXPECT_EQ(sim().RequestsTo("/9_Q4sjW91Qh3otqbppnN2DJv/pae/component/api/spam").size(), 1u);
 }
 
-TEST_F(ParcelTrackerTest, ClosedCaptchaWindowGivesANotFoundRowAndTheRunGoesOn)
+TEST_F(ParcelTrackerTest, UnansweredCaptchaFailsTheNumberAndTheRunGoesOn)
 {
-    SimParcel::Of(sim()).SetAlwaysDemand(true);
-    sink.onCaptcha = [&] { tracker.CaptchaClosed(); };
-    ASSERT_TRUE(tracker.RunParcelLookup(Input("12\r\n13"), sink).completed);
-    EXPECT_EQ(sink.captchas, 2);
+    // the window closed without an accepted text: the number is not asked for again
+    sink.onCaptcha = [&] { tracker.CaptchaClosed(false); };
+    ParcelLookupSummary summary = tracker.RunParcelLookup(Input("99990000002\r\n7700112232"), sink);
+    ASSERT_TRUE(summary.completed);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(sink.captchaNumber, "99990000002");
     ASSERT_EQ(sink.rows.size(), 2u);
-    EXPECT_EQ(sink.rows[1].latest_time, ParcelTracker::kNotFoundText);
+    EXPECT_EQ(sink.rows[0].latest_time, "查询失败（验证码未通过）");
+    EXPECT_EQ(sink.rows[0].signed_mark, "");
+    EXPECT_EQ(sink.rows[1].signed_mark, "签");
+    EXPECT_EQ(QueriedCodes().size(), 3u); // warm-up, the captcha number once, the next number
+    EXPECT_EQ(sink.messages, std::vector<std::string> { "完成，1个单号查询失败" });
+
+    // accepted, but the service asks again: not passed either, never "没查到"
+    sink = {};
+    SimParcel::Of(sim()).SetAlwaysDemand(true);
+    sink.onCaptcha = [&] { tracker.CaptchaClosed(true); };
+    summary = tracker.RunParcelLookup(Input("12\r\n13"), sink);
+    EXPECT_EQ(summary.failed, 2);
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[1].latest_time, ParcelTracker::kCaptchaFailedText);
 }
 
 TEST_F(ParcelTrackerTest, StopEndsTheCaptchaWaitAndNoRowFollows)

@@ -80,12 +80,13 @@ TEST(PendingOrdersRules, DetailFieldsBecomeCells)
     for (const char* city : { "北京", "上海", "天津", "重庆" })
         EXPECT_EQ(PendingOrders::ProvinceText(city), std::string(city) + "市");
 
-    // success code without the usual shape: a row with the order number only
+    // success code without the usual shape: a row with the order number, every other cell "查询失败"
     const OrderDetailRead bare = PendingOrders::ParseOrderDetail(R"({"errorCode":1000000,"result":{}})", "9-9");
     ASSERT_TRUE(bare.ok);
+    EXPECT_FALSE(bare.readable);
     ASSERT_EQ(bare.rows.size(), 1u);
-    EXPECT_EQ(bare.rows[0].order_sn, "9-9");
-    EXPECT_TRUE(bare.rows[0].receiver.empty());
+    EXPECT_EQ(bare.rows[0].Cells(), (std::array<std::string, 10> { "0", "查询失败", "查询失败", "查询失败", "9-9",
+                                        "查询失败", "查询失败", "查询失败", "查询失败", "查询失败" }));
     EXPECT_FALSE(PendingOrders::ParseOrderDetail(R"({"errorCode":40001,"order_sn":"1-1"})", "1-1").ok);
     EXPECT_FALSE(PendingOrders::ParseOrderDetail("", "1-1").ok);
 }
@@ -93,10 +94,13 @@ TEST(PendingOrdersRules, DetailFieldsBecomeCells)
 TEST_F(PendingOrdersTest, ListsEveryOrderOnceWithItsDetails)
 {
     const PendingOrdersSummary summary = Run();
+    EXPECT_EQ(summary.total, 120);
     ASSERT_TRUE(summary.completed);
     EXPECT_EQ(sim().RequestsTo("/mars/shop/orderList").size(), 3u); // 120 orders: pages 1 to 3
     ASSERT_EQ(sink.rows.size(), 120u);                             // order 2 was listed twice
-    EXPECT_EQ(sink.messages, std::vector<std::string> { "完成，共 120 单" });
+    EXPECT_EQ(sink.messages, std::vector<std::string> { "完成，共 120 单（1 单详情查询失败）" });
+    EXPECT_EQ(summary.unreadable, 1);
+    EXPECT_FALSE(summary.Whole());
     EXPECT_EQ(sink.finished, 1);
     for (int i = 0; i < 120; ++i) {
         EXPECT_EQ(sink.rows[i].number, i + 1);
@@ -109,10 +113,10 @@ TEST_F(PendingOrdersTest, ListsEveryOrderOnceWithItsDetails)
     // order 2 sends milliseconds; its times read like the others
     EXPECT_EQ(sink.rows[1].pay_time, "2025-12-12 08:42:02");
     EXPECT_EQ(sink.rows[2].discount, "3");
-    // order 4 has an empty buyer mobile: kept as a row with its number only
+    // order 4 has an empty buyer mobile: kept as a row with its number, its cells saying the detail failed
     EXPECT_EQ(sink.rows[3].order_sn, SimOrders::OrderSn(4));
-    EXPECT_TRUE(sink.rows[3].receiver.empty());
-    EXPECT_TRUE(sink.rows[3].pay_time.empty());
+    EXPECT_EQ(sink.rows[3].receiver, "查询失败");
+    EXPECT_EQ(sink.rows[3].pay_time, "查询失败");
 }
 
 TEST_F(PendingOrdersTest, AsksForTheLastThirtyDaysUpToTrueNow)
@@ -140,12 +144,29 @@ TEST_F(PendingOrdersTest, FailuresAreNeverReportedAsDone)
         const char* name;
         std::function<void()> arrange;
         std::size_t rowsBefore;
+        std::string message;
     };
     const Case cases[] = {
-        { "expired login", [this] { session.StoreCookieText("PASS_ID=gone"); }, 0 },
-        { "list error page", [] { sim().SetFault("/mars/shop/orderList", Fault(SimFaultKind::Http500)); }, 0 },
-        { "failing detail", [] { SimOrders::Of(sim()).SetFailingOrder(5); }, 4 },
-        { "detail cut off", [] { sim().SetFault("/mars/shop/orderDetail", Fault(SimFaultKind::Reset)); }, 0 },
+        { "expired login", [this] { session.StoreCookieText("PASS_ID=gone"); }, 0, "获取失败。平台拒绝：会话已过期" },
+        { "list error page", [] { sim().SetFault("/mars/shop/orderList", Fault(SimFaultKind::Http500)); }, 0,
+            "获取失败。服务器返回错误 500" },
+        { "failing detail", [] { SimOrders::Of(sim()).SetFailingOrder(5); }, 4,
+            "获取失败。订单 " + SimOrders::OrderSn(5) + "：平台拒绝：订单不存在" },
+        { "detail cut off", [] { sim().SetFault("/mars/shop/orderDetail", Fault(SimFaultKind::Reset)); }, 0, "" },
+        // the list says three orders, but its items name the order number otherwise
+        { "unreadable items",
+            [] {
+                SimOrders::Of(sim()).SetOrderCount(3);
+                SimOrders::Of(sim()).SetOrderSnMember("orderSn");
+            },
+            0, "获取失败。平台显示 3 单，第1页的 4 个订单读不到订单号" }, // order 2 is listed twice
+        // a huge total over empty pages: one page, then the failure
+        { "huge total, no orders",
+            [] {
+                SimOrders::Of(sim()).SetOrderCount(0);
+                SimOrders::Of(sim()).SetReportedTotal(5000000);
+            },
+            0, "获取失败。平台显示 5000000 单，第1页没有订单" },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -153,11 +174,52 @@ TEST_F(PendingOrdersTest, FailuresAreNeverReportedAsDone)
         c.arrange();
         const PendingOrdersSummary summary = Run();
         EXPECT_FALSE(summary.completed) << c.name;
-        EXPECT_EQ(sink.messages, std::vector<std::string> { "获取失败。" }) << c.name;
+        ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+        if (c.message.empty()) {
+            EXPECT_EQ(sink.messages[0].rfind("获取失败。订单 " + SimOrders::OrderSn(1) + "：没有收到平台的回答", 0), 0u)
+                << sink.messages[0];
+        } else {
+            EXPECT_EQ(sink.messages[0], c.message) << c.name;
+        }
         EXPECT_EQ(sink.rows.size(), c.rowsBefore) << c.name;
         EXPECT_EQ(sink.finished, 1) << c.name;
         TearDown();
     }
+}
+
+TEST_F(PendingOrdersTest, HugeTotalEndsAtTheFirstPageWithoutOrdersAndSaysHowManyWereRead)
+{
+    SimOrders::Of(sim()).SetOrderCount(60);
+    SimOrders::Of(sim()).SetReportedTotal(5000000);
+    const PendingOrdersSummary summary = Run();
+    ASSERT_TRUE(summary.completed);
+    EXPECT_EQ(sim().RequestsTo("/mars/shop/orderList").size(), 3u); // 50, 10, then the empty page
+    EXPECT_EQ(sink.rows.size(), 60u);
+    EXPECT_EQ(sink.messages,
+        std::vector<std::string> { "完成，共 60 单（平台显示 5000000 单，读到 60 单；1 单详情查询失败）" });
+    EXPECT_FALSE(summary.Whole());
+}
+
+TEST_F(PendingOrdersTest, StopEndsTheRunAtOnceKeepingTheRowsSoFar)
+{
+    std::stop_source stop;
+    struct StoppingSink : CollectingSink {
+        std::stop_source* stop = nullptr;
+        void RowAdded(const PendingOrderRow& row) override
+        {
+            CollectingSink::RowAdded(row);
+            if (rows.size() == 3)
+                stop->request_stop();
+        }
+    } stopping;
+    stopping.stop = &stop;
+    PendingOrders orders(session);
+    const PendingOrdersSummary summary = orders.FetchPendingOrders(input, stopping, stop.get_token());
+    EXPECT_FALSE(summary.completed);
+    EXPECT_EQ(stopping.rows.size(), 3u);
+    EXPECT_TRUE(stopping.messages.empty()); // neither "完成" nor a failure
+    EXPECT_EQ(stopping.finished, 0);
+    EXPECT_EQ(sim().RequestsTo("/mars/shop/orderDetail").size(), 3u);
 }
 
 TEST_F(PendingOrdersTest, NotLoggedInSendsNothing)
