@@ -21,6 +21,7 @@
 #include "monitor/CompetitorGoods.h"
 #include "util/TimeText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -202,6 +203,8 @@ public:
     std::int64_t RefreshPeriodMs() const { return m_periodMs; }
     // The interval box changed: the period follows at once (text that is no positive number stops it).
     void SetIntervalText(std::string_view text);
+    // The period as it was at the last exit (resuming): held below what a timer can take; 0 stops.
+    void SetRefreshPeriodMs(std::int64_t period) { m_periodMs = std::clamp<std::int64_t>(period, 0, kLongestPeriodMs); }
     // Query and "监控历史": a stopped timer gets its period from the interval box.
     void ArmRefreshTimer(std::string_view intervalText);
     // Minutes of the interval box as a period: minutes x 60000, decimals allowed ("1.5" gives 90000) and
