@@ -234,14 +234,17 @@ void CompetitorPage::LoadHistory()
     StartLookup(m_monitor->HistoryIds());
 }
 
-void CompetitorPage::StartLookup(std::vector<std::string> ids)
+bool CompetitorPage::StartLookup(std::vector<std::string> ids)
 {
     if (ids.empty() || !m_monitor->StartLookup(std::move(ids), m_lookupRelay))
-        return;
+        return false;
     m_lookupFailures = 0;
     m_firstLookupFailure.clear();
+    if (m_backoff.Refusals() == 0) // a back-off stays in view until a pass succeeds
+        ShowStatus({}, false);
     m_queryButton->setEnabled(false);
     m_historyButton->setEnabled(false);
+    return true;
 }
 
 void CompetitorPage::FlushLookup()
@@ -296,9 +299,7 @@ void CompetitorPage::ResumeLastMonitoring()
     m_resuming = true;
     m_resumeIds = state.marked;
     m_resumePeriodMs = state.period_ms;
-    StartLookup(state.marked);
-    if (!m_monitor->IsLookingUp())
-        m_resuming = false;
+    m_resuming = StartLookup(state.marked);
 }
 
 void CompetitorPage::SaveWatchState()
@@ -537,6 +538,8 @@ void CompetitorPage::ClearGrid()
     m_grid->Clear();
     m_rowKeys.clear();
     SyncRefreshTimer();
+    if (m_backoff.Refusals() == 0)
+        ShowStatus({}, false); // the failed look-ups it spoke of are gone
 }
 
 void CompetitorPage::CopyAll()

@@ -96,7 +96,8 @@ private:
     class RefreshRelay;
 
     void BuildControls();
-    void StartLookup(std::vector<std::string> ids);
+    // False when nothing started (no ids, or a look-up runs).
+    bool StartLookup(std::vector<std::string> ids);
     void FlushLookup();
     void FlushRefresh();
     void AppendRow(const CompetitorRow& row);

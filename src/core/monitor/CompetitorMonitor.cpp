@@ -367,18 +367,32 @@ RefreshSummary CompetitorMonitor::RunRefresh(
 
 std::string RefreshSummary::HealthText() const
 {
-    constexpr std::size_t kNamed = 5;
     std::string text = "最近采样 " + (time.size() >= 16 ? time.substr(11, 5) : time) + "，" + std::to_string(total)
         + "个宝贝中" + std::to_string(stored) + "个成功";
     if (!failure.empty())
         text += "，" + failure;
     if (skipped.empty())
         return text;
+    // The goods items grouped by reason, in order: "880104（无销量）；880102、880103（平台拒绝：请输入验证码）".
+    constexpr std::size_t kNamed = 5;
+    std::vector<std::string> reasons;
+    for (const SkippedGoods& goods : skipped)
+        if (std::find(reasons.begin(), reasons.end(), goods.reason) == reasons.end())
+            reasons.push_back(goods.reason);
     text += "，未采到：";
-    for (std::size_t i = 0; i < skipped.size() && i < kNamed; ++i)
-        text += (i ? "、" : "") + skipped[i].goods_id + "（" + skipped[i].reason + "）";
-    if (skipped.size() > kNamed)
-        text += "等" + std::to_string(skipped.size()) + "个";
+    for (std::size_t r = 0; r < reasons.size(); ++r) {
+        std::size_t count = 0;
+        for (const SkippedGoods& goods : skipped) {
+            if (goods.reason != reasons[r])
+                continue;
+            if (count < kNamed)
+                text += (count ? "、" : "") + goods.goods_id;
+            ++count;
+        }
+        if (count > kNamed)
+            text += "等" + std::to_string(count) + "个";
+        text += "（" + reasons[r] + "）" + (r + 1 < reasons.size() ? "；" : "");
+    }
     return text;
 }
 

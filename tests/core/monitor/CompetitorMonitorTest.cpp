@@ -197,6 +197,9 @@ TEST_F(CompetitorMonitorTest, ARefusalEndsThePassAndIsReportedNotStored)
         ASSERT_EQ(summary.skipped.size(), 2u) << refusal.name;
         EXPECT_EQ(summary.skipped[0].reason, refusal.message) << refusal.name;
         EXPECT_EQ(summary.refused, refusal.verification) << refusal.name;
+        EXPECT_EQ(summary.HealthText().substr(summary.HealthText().find("，")),
+            "，2个宝贝中0个成功，未采到：880102、880103（" + refusal.message + "）")
+            << refusal.name;
         // a verification demand stops the pass: asking again would only be refused again
         EXPECT_EQ(sim().Requests().size(), refusal.verification ? 1u : 2u) << refusal.name;
     }
