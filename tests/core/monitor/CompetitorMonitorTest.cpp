@@ -206,23 +206,6 @@ TEST_F(CompetitorMonitorTest, ARefusalEndsThePassAndIsReportedNotStored)
     EXPECT_TRUE(Stored("880102").empty());
 }
 
-TEST_F(CompetitorMonitorTest, AGoodsItemDeletedDuringARefreshGetsNoSample)
-{
-    CompetitorMonitor monitor(Paths());
-    ASSERT_TRUE(monitor.EnsureDatabase().ok);
-    AddRows(monitor, { "880102", "880103" });
-    monitor.MonitorAll();
-    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Slow, 300));
-    auto sink = std::make_shared<RecordingSink>();
-    ASSERT_TRUE(monitor.StartRefresh(sink));
-    ASSERT_TRUE(monitor.DeleteRecords(0).ok); // while the answers are on their way
-    monitor.WaitForWork();
-    EXPECT_TRUE(Stored("880102").empty());
-    EXPECT_EQ(Stored("880103").size(), 1u);
-    ASSERT_EQ(sink->samples.size(), 1u);
-    EXPECT_EQ(sink->samples[0].goods_id, "880103");
-}
-
 TEST_F(CompetitorMonitorTest, RefreshWithoutDatabaseStoresNothingAndCreatesNothing)
 {
     CompetitorMonitor monitor(Paths());
@@ -262,19 +245,25 @@ TEST_F(CompetitorMonitorTest, DeletingRowsAndRecords)
     EXPECT_FALSE(std::filesystem::exists(Paths().database));
 }
 
-TEST_F(CompetitorMonitorTest, RefreshUsesTheIdsMarkedWhenItStarted)
+TEST_F(CompetitorMonitorTest, RefreshUsesTheIdsMarkedWhenItStartedButStoresNothingForDeletedGoods)
 {
     CompetitorMonitor monitor(Paths());
     ASSERT_TRUE(monitor.EnsureDatabase().ok);
-    AddRows(monitor, { "880102", "880103" });
+    AddRows(monitor, { "880102", "880103", "880106" });
     monitor.MonitorAll();
     sim().SetFault("/v3/goods/", Fault(SimFaultKind::Slow, 300));
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_TRUE(monitor.StartRefresh(sink));
     EXPECT_FALSE(monitor.StartRefresh(sink)); // one at a time
-    monitor.ClearGrid(); // the merchant empties the grid meanwhile
+    // while the answers are on their way: the records of one goods item are deleted (it must not come
+    // back with one sample), then the grid is emptied (the others are still sampled)
+    ASSERT_TRUE(monitor.DeleteRecords(0).ok);
+    monitor.ClearGrid();
     monitor.WaitForWork();
-    EXPECT_EQ(sink->samples.size(), 2u);
+    EXPECT_TRUE(Stored("880102").empty());
+    EXPECT_EQ(Stored("880103").size(), 1u);
+    ASSERT_EQ(sink->samples.size(), 2u);
+    EXPECT_EQ(sink->samples[0].goods_id, "880103");
     EXPECT_FALSE(monitor.IsRefreshing());
 }
 
