@@ -63,12 +63,17 @@ ShopCategoryList Load(PlatformSession& session, const std::string& path, std::st
 {
     ShopCategoryList list;
     const MerchantAnswer answer = MerchantGet(session, path, stop);
-    if (!answer.arrived)
+    if (!answer.arrived) {
+        list.failure = answer.failure;
         return list;
-    if (auto items = parse(answer.text)) {
-        list.ok = true;
-        list.items = std::move(*items);
     }
+    auto items = ReadPlatformRefusal(answer.text) ? std::nullopt : parse(answer.text);
+    if (!items) {
+        list.failure = UnreadableAnswerMessage(200, answer.text);
+        return list;
+    }
+    list.ok = true;
+    list.items = std::move(*items);
     return list;
 }
 

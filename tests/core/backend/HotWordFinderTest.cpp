@@ -147,6 +147,13 @@ TEST_F(HotWordFinderTest, AFailedQueryEndsWithItsErrorNotDone)
         EXPECT_EQ(summary.message, refusal.message) << refusal.name;
         EXPECT_TRUE(none.rows.empty()) << refusal.name;
     }
+    // the category boxes: a refusal is a failure with its words, not an empty box
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/earth/api/mallInfo/catList", refusal.fault);
+        const ShopCategoryList list = HotWordFinder::LoadShopCategories(session);
+        EXPECT_FALSE(list.ok) << refusal.name;
+        EXPECT_EQ(list.failure, refusal.message) << refusal.name;
+    }
     sim().SetFault(HotWordFinder::kQueryPath, Fault(SimFaultKind::TruncatedJson));
     Collected none;
     summary = HotWordFinder::QueryHotWords(session, { { "1", "", "" }, {}, 7 }, none);
