@@ -167,6 +167,21 @@ TEST_F(CompetitorCommandsTest, WatchSamplesUntilASignal)
     EXPECT_EQ(Stored("880102").size(), 1u);
 }
 
+TEST_F(CompetitorCommandsTest, WatchSaysWhenThePlatformMakesItWait)
+{
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    CliChild child({ "--data-dir", dir.str(), "--host", "public_api=" + sim().BaseUrl(), "competitor-sample",
+        "--watch", "--interval", "0.01", "880102" }); // 600 ms, accepted as a decimal
+    ASSERT_TRUE(child.Started());
+    for (int i = 0; i < 200 && child.Err().find("下次检查") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const CliRun run = child.Stop(SIGTERM);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("未采到：880102（平台拒绝：请输入验证码）\n平台要求验证，下次检查 "), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Stored("880102").empty());
+}
+
 } // namespace
 } // namespace shangque::test
 
