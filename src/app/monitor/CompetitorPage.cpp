@@ -266,11 +266,11 @@ void CompetitorPage::FlushLookup()
         }
         m_queryButton->setEnabled(true);
         m_historyButton->setEnabled(true);
+        QString status;
         if (m_lookupFailures > 0)
-            ShowStatus(m_lookupFailures == 1 ? m_firstLookupFailure
-                                             : QString::number(m_lookupFailures) + QStringLiteral("个宝贝查询失败，")
-                        + m_firstLookupFailure,
-                true);
+            status = m_lookupFailures == 1
+                ? m_firstLookupFailure
+                : QString::number(m_lookupFailures) + QStringLiteral("个宝贝查询失败，") + m_firstLookupFailure;
         if (m_resuming) {
             m_resuming = false;
             m_monitor->SetRefreshPeriodMs(m_resumePeriodMs);
@@ -278,12 +278,13 @@ void CompetitorPage::FlushLookup()
             const int marked = static_cast<int>(m_monitor->MarkedIds().size());
             if (marked > 0)
                 StartRefresh();
-            if (m_lookupFailures == 0)
-                ShowStatus(QString::fromUtf8(CompetitorMonitor::kResumedMessage) + QString::number(marked)
-                        + QStringLiteral("个宝贝"),
-                    false);
+            const QString resumed = QString::fromUtf8(CompetitorMonitor::kResumedMessage) + QString::number(marked)
+                + QStringLiteral("个宝贝");
+            status = status.isEmpty() ? resumed : resumed + QStringLiteral("；") + status;
             SaveWatchState();
         }
+        if (!status.isEmpty())
+            ShowStatus(status, m_lookupFailures > 0);
     }
 }
 
