@@ -424,10 +424,13 @@ void CompetitorPage::RefreshDone(const RefreshSummary& summary)
     if (summary.refused) {
         // the platform wants a captcha or says "too frequent": wait longer, up to an hour, and say so once
         const auto wait = m_backoff.OnRefused();
-        if (m_monitor->RefreshPeriodMs() > 0)
+        const bool timed = m_monitor->RefreshPeriodMs() > 0;
+        if (timed)
             m_refreshTimer->start(static_cast<int>(wait.count()));
         const std::string next = CompetitorMonitor::ClockTextAfter(wait);
-        ShowStatus(Q(CompetitorMonitor::RefusedText(next)), true);
+        // without the refresh timer the next check is the merchant's (or midnight's): no time to promise
+        ShowStatus(timed ? Q(CompetitorMonitor::RefusedText(next)) : QStringLiteral("平台要求验证：") + Q(summary.refusal),
+            true);
         if (m_backoff.Refusals() == 1)
             AppNotifier::Of(m_context).Post(
                 NotifyEventKind::Competitors, CompetitorRefusedMessage(summary.refusal, next));
