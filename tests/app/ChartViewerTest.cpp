@@ -6,6 +6,7 @@
 #include "frame/ShellOpen.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
@@ -67,7 +68,38 @@ TEST_F(ChartViewerTest, WritesThePageFileAndMakesTheWebViewOnlyForAChart)
     viewer.browserButton()->click();
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_TRUE(m_opened[0].isLocalFile());
-    EXPECT_TRUE(m_opened[0].toLocalFile().endsWith(QStringLiteral("/data/zxt.html")));
+    EXPECT_EQ(m_opened[0].toLocalFile(), viewer.ShownFile()); // the window's own copy of the page
+    EXPECT_EQ(ReadFileBytes(viewer.ShownFile().toStdString()), page);
+}
+
+TEST_F(ChartViewerTest, TwoWindowsEachShowTheirOwnChart)
+{
+    auto options = [](const std::string& title) {
+        JsonDoc doc;
+        return QString::fromStdString(BuildTrendOptions(doc, title, "123", { "t1", "t2" }, { { "销量", { 1, 2 } } }));
+    };
+    ChartViewer first;
+    ChartViewer second;
+    ASSERT_TRUE(first.ShowChart(options("first-chart")));
+    ASSERT_TRUE(second.ShowChart(options("second-chart"))); // written after the first: "zxt.html" is its page
+    EXPECT_NE(first.ShownFile(), second.ShownFile());
+    ASSERT_TRUE(WaitUntil([&] { return !first.webView()->url().isEmpty(); }));
+    EXPECT_EQ(first.webView()->url().toLocalFile(), first.ShownFile());
+    EXPECT_NE(ReadFileBytes(first.ShownFile().toStdString()).find("first-chart"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(first.ShownFile().toStdString()).find("second-chart"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(m_dir.path() / "data" / "zxt.html").find("second-chart"), std::string::npos);
+
+    first.browserButton()->click(); // the first window's chart, not the last one written
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0].toLocalFile(), first.ShownFile());
+
+    const QString firstFile = first.ShownFile();
+    {
+        ChartViewer closing;
+        closing.ShowChart(options("third-chart"));
+        EXPECT_TRUE(QFileInfo::exists(closing.ShownFile()));
+    }
+    EXPECT_TRUE(QFileInfo::exists(firstFile)); // a closed window takes only its own page along
 }
 
 // Counts pixels of the theme's first two line colours (#2ec7c9, #b6a2de), give or take anti-aliasing.

@@ -1,21 +1,32 @@
 // The tab "对手监控" and the sales record window against the simulator.
 #include "CategoryRankPageFixture.h"
 
+#include "RefusalAnswers.h"
 #include "SimGoods.h"
+#include "SimRobots.h"
 #include "SimShop.h"
+#include "frame/ShellOpen.h"
+#include "frame/StartPage.h"
 #include "monitor/CompetitorMonitor.h"
 #include "monitor/CompetitorPage.h"
+#include "monitor/MonitorResume.h"
+#include "notify/AppNotifier.h"
 #include "monitor/SalesRecordWindow.h"
 #include "monitor/SalesSampleStore.h"
 #include "monitor/ShopGoodsWindow.h"
 #include "widgets/ReportList.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
+
+#include <sys/stat.h>
 
 namespace shangque::test {
 namespace {
@@ -32,7 +43,31 @@ protected:
     void TearDown() override
     {
         m_page.reset();
+        m_context.notifier.reset();
+        SimRobots::Clear();
         RankPageTest::TearDown();
+    }
+    // The program closes and starts again with the same data folder and settings file.
+    void Restart()
+    {
+        m_page.reset();
+        m_page = std::make_unique<CompetitorPage>(m_context);
+        m_page->SetMessageSink([this](const QString& text) { m_messages << text; });
+        QApplication::processEvents(); // the queued resume runs
+    }
+    void TypeInterval(const QString& text)
+    {
+        QLineEdit* box = m_page->intervalBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // Unmarks and marks a row again: a refresh starts at once.
+    void Remark(int row)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return !m_page->monitor().IsRefreshing(); }));
+        m_page->CellClicked(row, CompetitorRow::kMarked);
+        m_page->CellClicked(row, CompetitorRow::kMarked);
     }
 
     void Query(const QString& ids, int rows)
@@ -95,6 +130,86 @@ TEST_F(CompetitorPageTest, LooksUpMarksAndSamples)
     EXPECT_FALSE(m_page->refreshTimer()->isActive());
     m_page->MonitorAll();
     EXPECT_EQ(m_messages.value(0), QStringLiteral("请先添加监控宝贝"));
+}
+
+TEST_F(CompetitorPageTest, RefusalsShowAsFailuresAndTheTimerBacksOffWithOneAlert)
+{
+    const auto path = m_dir.path() / "setsoft.ini";
+    WriteFileBytes(path, "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl() + "/robot/send?access_token=watch\r\n");
+    ::chmod(path.c_str(), 0600);
+    SimRobots::Clear();
+    AppNotifier::Of(m_context).Reload(); // the alerts go where the settings say
+
+    // a look-up the platform refuses is a failed row, never an empty one
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    Query(QStringLiteral("880102"), 1);
+    ImageGrid* grid = m_page->grid();
+    for (int column : { CompetitorRow::kSales, CompetitorRow::kDailySales, CompetitorRow::kCreated,
+             CompetitorRow::kDays, CompetitorRow::kPrice })
+        EXPECT_EQ(grid->TextAt(0, column), QStringLiteral("查询失败"));
+    EXPECT_EQ(m_page->statusLine()->text(), QStringLiteral("宝贝id 880102 查询失败：平台拒绝：请输入验证码"));
+    EXPECT_TRUE(m_page->statusLine()->styleSheet().contains(QStringLiteral("red")));
+
+    // refused refreshes: twice the wait each time, said on the page, one alert
+    TypeInterval(QStringLiteral("1.5"));
+    EXPECT_EQ(m_page->refreshTimer()->interval(), 90000);
+    m_page->CellClicked(0, CompetitorRow::kMarked);
+    ASSERT_TRUE(WaitUntil([&] { return m_page->refreshTimer()->interval() == 180000; }));
+    EXPECT_TRUE(m_page->statusLine()->text().startsWith(QStringLiteral("平台要求验证，下次检查 ")));
+    EXPECT_EQ(m_page->healthLine()->text().mid(10),
+        QStringLiteral("，1个宝贝中0个成功，未采到：880102（平台拒绝：请输入验证码）"));
+    Remark(0);
+    ASSERT_TRUE(WaitUntil([&] { return m_page->refreshTimer()->interval() == 360000; }));
+    ASSERT_TRUE(WaitUntil([] { return !SimRobots::Received().empty(); }));
+    QTest::qWait(200);
+    const auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].content.rfind("【商鹊】对手监控：平台要求验证，下次检查 ", 0), 0u) << received[0].content;
+    EXPECT_NE(received[0].content.find("平台拒绝：请输入验证码"), std::string::npos);
+    EXPECT_TRUE(Stored("880102").empty());
+    SaveScreenshot(m_page.get(), "competitor-page-refused");
+
+    // the first good pass returns to the merchant's interval
+    sim().ClearFaults();
+    Remark(0);
+    ASSERT_TRUE(WaitUntil([&] { return m_page->refreshTimer()->interval() == 90000; }));
+    EXPECT_TRUE(m_page->statusLine()->text().isEmpty());
+    EXPECT_TRUE(m_page->healthLine()->text().endsWith(QStringLiteral("，1个宝贝中1个成功")));
+    EXPECT_EQ(Stored("880102").size(), 1u);
+}
+
+TEST_F(CompetitorPageTest, ARestartContinuesTheMarksAndTheTimer)
+{
+    Query(QStringLiteral("880102\n880103\n880106"), 3);
+    TypeInterval(QStringLiteral("45"));
+    m_page->CellClicked(0, CompetitorRow::kMarked);
+    ASSERT_TRUE(WaitUntil([&] { return !m_page->monitor().IsRefreshing(); }));
+    m_page->CellClicked(2, CompetitorRow::kMarked);
+    ASSERT_TRUE(WaitUntil([&] { return !m_page->monitor().IsRefreshing() && Stored("880106").size() == 1; }));
+
+    Restart();
+    ASSERT_TRUE(WaitUntil([&] { return m_page->grid()->RowCount() == 2 && m_page->queryButton()->isEnabled(); }));
+    EXPECT_EQ(m_page->monitor().MarkedIds(), (std::vector<std::string> { "880102", "880106" }));
+    EXPECT_EQ(m_page->grid()->TextAt(1, CompetitorRow::kMarked), QStringLiteral("√"));
+    EXPECT_TRUE(m_page->refreshTimer()->isActive());
+    EXPECT_EQ(m_page->refreshTimer()->interval(), 45 * 60000);
+    EXPECT_EQ(m_page->statusLine()->text(), QStringLiteral("已继续上次的监控：2个宝贝"));
+    ASSERT_TRUE(WaitUntil([&] { return Stored("880106").size() == 2; })); // sampling goes on at once
+    SaveScreenshot(m_page.get(), "competitor-page-resumed");
+
+    // with the start page's option off, nothing continues (and nothing is kept for the next start)
+    {
+        StartPage start(m_context);
+        EXPECT_EQ(start.resumeBox()->objectName(), QStringLiteral("选择框3启动时继续上次的监控"));
+        EXPECT_TRUE(start.resumeBox()->isChecked());
+        start.resumeBox()->setChecked(false);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !m_page->monitor().IsRefreshing(); }));
+    Restart();
+    QTest::qWait(100);
+    EXPECT_EQ(m_page->grid()->RowCount(), 0);
+    EXPECT_FALSE(m_page->refreshTimer()->isActive());
+    EXPECT_FALSE(StartPage(m_context).resumeBox()->isChecked());
 }
 
 TEST_F(CompetitorPageTest, IntervalBoxDrivesTheRefreshTimer)
@@ -180,6 +295,41 @@ TEST_F(CompetitorPageTest, RecordWindowShowsItsThreePages)
     }
 }
 
+TEST_F(CompetitorPageTest, TwoRecordWindowsEachShowTheirOwnChart)
+{
+    {
+        SalesSampleStore store(m_page->monitor().paths().database);
+        ASSERT_TRUE(store.OpenExisting());
+        ASSERT_TRUE(store.Insert({ "2026-03-05 10:00:00", "999", "880102", "19.9" }));
+        ASSERT_TRUE(store.Insert({ "2026-03-05 10:00:00", "50", "880103", "12.9" }));
+    }
+    std::vector<QUrl> opened;
+    SetShellOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::unique_ptr<SalesRecordWindow> first(SalesRecordWindow::Open(QStringLiteral("880102")));
+    std::unique_ptr<SalesRecordWindow> second(SalesRecordWindow::Open(QStringLiteral("880103")));
+    ASSERT_TRUE(first && second);
+    first->setAttribute(Qt::WA_DeleteOnClose, false);
+    second->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(first->detailList()->Cell(0, 3), QStringLiteral("19.9")); // the price as stored
+    EXPECT_EQ(first->dailyList()->Cell(0, 3), QStringLiteral("19.9"));
+
+    first->tabs()->setCurrentIndex(0); // after the second window wrote its chart
+    ASSERT_NE(first->webView(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !first->webView()->url().isEmpty(); }));
+    EXPECT_EQ(first->webView()->url().toLocalFile(), first->ChartFile());
+    const std::string page = ReadFileBytes(first->ChartFile().toStdString());
+    EXPECT_NE(page.find("880102"), std::string::npos);
+    EXPECT_EQ(page.find("880103"), std::string::npos);
+    EXPECT_NE(page.find("[19.9]"), std::string::npos);
+    first->OpenInBrowser();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile(), first->ChartFile());
+    SetShellOpener({});
+}
+
 TEST_F(CompetitorPageTest, ShopGoodsWindowListsIdsAndKeepsItsBoxes)
 {
     QStringList messages;
@@ -193,7 +343,25 @@ TEST_F(CompetitorPageTest, ShopGoodsWindowListsIdsAndKeepsItsBoxes)
     EXPECT_FALSE(window->queryButton()->isEnabled()); // off the UI thread meanwhile
     ASSERT_TRUE(WaitUntil([&] { return window->queryButton()->isEnabled(); }));
     EXPECT_EQ(window->goodsIdBox()->toPlainText(), QStringLiteral("300701\n300702\n300703"));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("共3个宝贝"));
     SaveScreenshot(window.get(), "shop-goods-window");
+
+    // a refusal keeps the box and says why in red
+    sim().SetFault("/v2/mall", RefusalCases()[1].fault);
+    window->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return window->queryButton()->isEnabled(); }));
+    EXPECT_EQ(window->goodsIdBox()->toPlainText(), QStringLiteral("300701\n300702\n300703"));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("查询失败：平台拒绝：访问太频繁，请稍后再试"));
+    EXPECT_TRUE(window->statusLine()->styleSheet().contains(QStringLiteral("red")));
+    sim().ClearFaults();
+    window->shopIdBox()->setText(QString::fromUtf8(sim_shop::kBigShopId));
+    window->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return window->queryButton()->isEnabled(); }));
+    EXPECT_EQ(window->goodsIdBox()->toPlainText().split(QLatin1Char('\n')).size(), 500);
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("只显示前500个宝贝（店铺共650个）"));
+    window->shopIdBox()->setText(QString::fromUtf8(sim_shop::kSmallShopId));
+    window->queryButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return window->queryButton()->isEnabled(); }));
     window.reset(); // closing saves the boxes
 
     window = std::make_unique<ShopGoodsWindow>(m_context);

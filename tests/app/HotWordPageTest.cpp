@@ -72,7 +72,8 @@ TEST_F(HotWordPageTest, FillsTheBoxesQueriesAndSortsByNumber)
     messages.clear();
     page.StartQuery();
     ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages, QStringList { QStringLiteral("查询失败") });
+    EXPECT_EQ(messages, QStringList { QStringLiteral("服务器返回错误 500") });
+    EXPECT_EQ(page.statusLine()->text(), QStringLiteral("服务器返回错误 500")); // stays in view, in red
     EXPECT_EQ(list->RowCount(), 10);
 }
 

@@ -70,6 +70,11 @@ std::string CliChild::Out() const
     return ReadFileBytes(m_dir / "out");
 }
 
+std::string CliChild::Err() const
+{
+    return ReadFileBytes(m_dir / "err");
+}
+
 CliRun CliChild::Stop(int signal)
 {
     if (m_pid > 0)

@@ -32,6 +32,8 @@ public:
     bool Started() const { return m_pid > 0; }
     // Its standard output so far.
     std::string Out() const;
+    // Its standard error so far.
+    std::string Err() const;
     // Sends the signal and waits for the program to end.
     CliRun Stop(int signal);
 

@@ -1,5 +1,6 @@
 // shangque-cli competitor, competitor-sample and competitor-records as child processes against the simulator.
 #include "CategoryCliFixture.h"
+#include "RefusalAnswers.h"
 #include "SimGoods.h"
 #include "SimShop.h"
 #include "monitor/SalesSampleStore.h"
@@ -40,11 +41,18 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), 2u);
 
-    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Http500));
-    run = Run({ "competitor", "880103" });
+    // what the platform answers when polled often: a failed row and exit 1, never an empty row
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/v3/goods/", refusal.fault);
+        run = Run({ "competitor", "880103" });
+        EXPECT_EQ(run.exitCode, 1) << refusal.name;
+        EXPECT_EQ(run.err, "宝贝id 880103 查询失败：" + refusal.message + "\n") << refusal.name;
+        ASSERT_EQ(Lines(run.out).size(), 2u) << refusal.name;
+        EXPECT_NE(Lines(run.out)[1].find("\t880103\t查询失败\t查询失败\t查询失败\t查询失败\t查询失败\t"),
+            std::string::npos)
+            << refusal.name;
+    }
     sim().ClearFaults();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("880103"), std::string::npos);
 }
 
 TEST_F(CompetitorCommandsTest, RefusesBadInput)
@@ -71,25 +79,38 @@ TEST_F(CompetitorCommandsTest, RefusesBadInput)
     EXPECT_FALSE(std::filesystem::exists(dir / "idjl"));
 }
 
-TEST_F(CompetitorCommandsTest, SamplesUntilTheFirstGoodsWithoutSales)
+TEST_F(CompetitorCommandsTest, SkipsAndNamesTheGoodsItCannotSample)
 {
     CliRun run = Run({ "competitor-sample", "880102", "880103", sim_goods::kNoSalesId, "880001" });
     EXPECT_EQ(run.exitCode, 1);
     const auto lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 3u) << run.out;
+    ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], "时间\t销量\t宝贝id\t价格");
     EXPECT_NE(lines[1].find("\t1000\t880102\t"), std::string::npos);
-    EXPECT_NE(run.err.find(sim_goods::kNoSalesId), std::string::npos);
+    EXPECT_NE(run.err.find("，4个宝贝中3个成功，未采到：880104（无销量）\n"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(dir / "idjl"), "|880102|880103|880104|880001|");
-    EXPECT_TRUE(Stored("880001").empty());
+    EXPECT_EQ(Stored("880001").size(), 1u); // the goods below the one without sales are sampled too
 
     run = Run({ "competitor-sample", "880102" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Stored("880102").size(), 2u);
     EXPECT_EQ(ReadFileBytes(dir / "idjl"), "|880102|880103|880104|880001|");
 
+    // "监控历史": the monitored goods looked up, as the grid shows them
     run = Run({ "competitor", "--history" });
-    EXPECT_EQ(run.out, "宝贝id\n880102\n880103\n880104\n880001\n");
+    const auto history = Lines(run.out);
+    ASSERT_EQ(history.size(), 5u) << run.out;
+    EXPECT_EQ(history[0].rfind("序号\t主图\t宝贝id\t总销量", 0), 0u);
+    EXPECT_EQ(history[1].rfind("1\t" + sim().BaseUrl() + "/img/goods/880102.jpg\t880102\t1000\t", 0), 0u);
+    EXPECT_NE(history[4].find("\t880001\t1234\t"), std::string::npos);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    // a refused pass is a failure with the platform's words; nothing is stored for it
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    run = Run({ "competitor-sample", "880102" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("未采到：880102（平台拒绝：请输入验证码）"), std::string::npos) << run.err;
+    EXPECT_EQ(Stored("880102").size(), 2u);
 }
 
 TEST_F(CompetitorCommandsTest, ReadsAndDeletesRecords)
@@ -114,12 +135,12 @@ TEST_F(CompetitorCommandsTest, ReadsAndDeletesRecords)
     WriteFileBytes(dir / "idjl", "|122|5|22|");
     run = Run({ "competitor-records", "--goods", "22" });
     EXPECT_EQ(run.out,
-        "序号\t时间\t宝贝id\t价格\t销量\t新增销量\n1\t2026-03-05 22:00:00\t22\t9\t999\t0\n"
-        "2\t2026-03-05 23:00:00\t22\t9\t1003\t4\n3\t2026-03-06 00:00:00\t22\t10\t1005\t2\n");
+        "序号\t时间\t宝贝id\t价格\t销量\t新增销量\n1\t2026-03-05 22:00:00\t22\t9.9\t999\t0\n"
+        "2\t2026-03-05 23:00:00\t22\t9.9\t1003\t4\n3\t2026-03-06 00:00:00\t22\t10\t1005\t2\n");
     run = Run({ "competitor-records", "--goods", "22", "--daily" });
     EXPECT_EQ(run.out,
         "序号\t日期\t宝贝id\t最低价格\t最高价格\t起始销量\t期末销量\t售出件数\n"
-        "1\t2026-03-05\t22\t9\t9\t999\t1003\t4\n2\t2026-03-06\t22\t10\t10\t1005\t1005\t0\n");
+        "1\t2026-03-05\t22\t9.9\t9.9\t999\t1003\t4\n2\t2026-03-06\t22\t10\t10\t1005\t1005\t0\n");
     run = Run({ "competitor-records", "--goods", "22", "--chart" });
     EXPECT_EQ(Lines(run.out).size(), 1u);
     EXPECT_NE(run.out.find(R"("data":[0,4,6])"), std::string::npos);
@@ -146,6 +167,21 @@ TEST_F(CompetitorCommandsTest, WatchSamplesUntilASignal)
     EXPECT_EQ(Stored("880102").size(), 1u);
 }
 
+TEST_F(CompetitorCommandsTest, WatchSaysWhenThePlatformMakesItWait)
+{
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    CliChild child({ "--data-dir", dir.str(), "--host", "public_api=" + sim().BaseUrl(), "competitor-sample",
+        "--watch", "--interval", "0.01", "880102" }); // 600 ms, accepted as a decimal
+    ASSERT_TRUE(child.Started());
+    for (int i = 0; i < 200 && child.Err().find("下次检查") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const CliRun run = child.Stop(SIGTERM);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("未采到：880102（平台拒绝：请输入验证码）\n平台要求验证，下次检查 "), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Stored("880102").empty());
+}
+
 } // namespace
 } // namespace shangque::test
 
@@ -163,6 +199,16 @@ TEST_F(ShopGoodsCommandTest, ListsAShopsGoodsIds)
     EXPECT_EQ(run.out, "宝贝id\n300101\n300401\n300101\n");
     run = Run({ "shop-goods", "--shop", sim_shop::kBigShopId });
     EXPECT_EQ(Lines(run.out).size(), 501u); // 500 ids under the header
+    EXPECT_EQ(run.err, "只显示前500个宝贝（店铺共650个）\n");
+
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/v2/mall", refusal.fault);
+        run = Run({ "shop-goods", "--shop", sim_shop::kSmallShopId });
+        EXPECT_EQ(run.exitCode, 1) << refusal.name;
+        EXPECT_EQ(run.err, "查询失败\n" + refusal.message + "\n") << refusal.name;
+        EXPECT_EQ(run.out, "") << refusal.name; // not even the header of an empty list
+    }
+    sim().ClearFaults();
 
     sim().ClearRequests();
     const struct {

@@ -64,7 +64,7 @@ TEST_F(HistoryCommandTest, PrintsTheTrendOptionText)
     auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 100, 103 }));
     EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, 12 }));
-    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12, 13 }));
+    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12.9, 13.5 }));
 
     run = Run({ "category-history", "--goods", "456", "--trend" });
     ASSERT_EQ(run.exitCode, 0) << run.err;

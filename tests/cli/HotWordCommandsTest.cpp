@@ -57,11 +57,15 @@ TEST_F(HotWordCommandsTest, RefusesBadInputAndReportsFailures)
 
     run = Run({ "hot-words", "a", "封禁词" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "该词暂不支持查询\n");
+    EXPECT_EQ(run.err, "平台拒绝：该词暂不支持查询\n");
     sim().SetFault(HotWordFinder::kQueryPath, Fault(SimFaultKind::Http500));
     run = Run({ "hot-words", "a" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "查询失败\n");
+    EXPECT_EQ(run.err, "服务器返回错误 500\n");
+    sim().SetFault(HotWordFinder::kQueryPath, Fault(SimFaultKind::Captcha)); // at 200: still a failure
+    run = Run({ "hot-words", "a" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "平台拒绝：请输入验证码\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // --notify on the watchers' commands: one masked, signed message per pass through the simulator's robot,
 // and the competitor samples' growth threshold.
 #include "CliSimTest.h"
+#include "SimGoods.h"
 #include "SimMerchant.h"
 #include "SimRobots.h"
 #include "SimShop.h"
@@ -86,13 +87,20 @@ TEST_F(WatcherAlertsTest, GroupOrdersAndCompetitorGrowthAlert)
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].content.rfind("【商鹊】新开团 ", 0), 0u) << received[0].content;
 
-    // the first sample has nothing to grow from; a later one alerts only when sales grew by the threshold
+    // the first sample has nothing to grow from; a later one alerts when sales grew by the threshold (1),
+    // naming the goods item by id and title with its sales before and after
     SimRobots::Clear();
-    run = Run({ "competitor-sample", "880001" });
+    run = Run({ "competitor-sample", "880001", sim_goods::kGrowingId });
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    run = Run({ "competitor-sample", "880001" });
+    EXPECT_TRUE(SimRobots::Received().empty());
+    run = Run({ "competitor-sample", "880001", sim_goods::kGrowingId });
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(SimRobots::Received().empty()); // the simulator's sales stay the same
+    received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(std::regex_search(received[0].content,
+        std::regex("^【商鹊】对手销量增长\n宝贝id 880106 款式80106 新款热卖 销量 (\\d+) → (\\d+)（\\+3）")))
+        << received[0].content;
+    EXPECT_EQ(received[0].content.find("880001"), std::string::npos); // its sales stayed the same
 }
 
 } // namespace

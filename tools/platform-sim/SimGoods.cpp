@@ -44,7 +44,7 @@ void AnswerSummary(const httplib::Request& request, httplib::Response& response)
     answer["hd_thumb_url"] = picture;
     if (item.has_sales)
         answer["sales"] = item.sales;
-    answer["min_group_price"] = item.min_group_price;
+    answer["min_group_price"] = item.has_price ? Json(item.min_group_price) : Json(nullptr);
     answer["max_group_price"] = item.min_group_price + 200;
     answer["min_normal_price"] = item.min_group_price + 300;
     answer["mall_id"] = 1000000 + std::stoll(item.goods_id) % 9000;
@@ -183,6 +183,9 @@ SimGoodsItem SimGoodsItemOf(const std::string& goods_id)
     } else if (goods_id == sim_goods::kGrowingId) {
         item.sales = g_growingSales.fetch_add(3) + 3;
         item.min_group_price = 1990;
+    } else if (goods_id == sim_goods::kNoPriceId) {
+        item.sales = 321;
+        item.has_price = false;
     }
     return item;
 }

@@ -22,6 +22,7 @@ struct SimGoodsItem {
     long long min_group_price = 0; // hundredths of a yuan
     std::string goods_sn;
     bool has_sales = true;
+    bool has_price = true; // false: "min_group_price" is null
 };
 
 namespace sim_goods {
@@ -41,6 +42,8 @@ inline constexpr const char* kNoSalesId = "880104";
 inline constexpr const char* kShortSnId = "880105";
 // Sales that grow by 3 with every request (starting at 500), price 19.9: a goods item worth watching.
 inline constexpr const char* kGrowingId = "880106";
+// Sales 321 but a price of null: sampled with an empty price.
+inline constexpr const char* kNoPriceId = "880107";
 } // namespace sim_goods
 
 // The data of any goods id (digits).

@@ -146,6 +146,10 @@ void HotWordPage::BuildControls()
     layout->addLayout(wordsRow);
     layout->addWidget(listTip);
     layout->addWidget(m_list, 1);
+    m_status = named(new QLabel(this), "标签2数据化选词2状态");
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color: red;"));
+    layout->addWidget(m_status);
     layout->addWidget(pageTip);
 
     connect(m_queryButton, &QPushButton::clicked, this, &HotWordPage::StartQuery);
@@ -188,6 +192,7 @@ void HotWordPage::LoadLevel(int level)
                 m_levels[lower - 1]->clear();
             if (list.ok)
                 box->SetItems(BoxItems(list.items));
+            m_status->setText(list.ok ? QString() : QStringLiteral("分类读取失败：") + Q(list.failure));
             box->ShowList();
         });
 }
@@ -253,6 +258,7 @@ void HotWordPage::Flush(std::uint64_t generation)
     if (finished) {
         m_relay.reset();
         m_queryButton->setEnabled(true);
+        m_status->setText(message == Q(HotWordFinder::kDoneMessage) ? QString() : message);
         ShowMessage(message);
     }
 }

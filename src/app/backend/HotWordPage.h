@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -42,6 +43,8 @@ public:
     QRadioButton* yesterdayButton() const { return m_yesterday; }
     QPushButton* queryButton() const { return m_queryButton; }
     ReportList* list() const { return m_list; }
+    // Under the list: why the last query or category load failed, in red ("" after a good one).
+    QLabel* statusLine() const { return m_status; }
     bool QueryRunning() const;
 
     // Where the page's messages go; by default message boxes.
@@ -70,6 +73,7 @@ private:
     QRadioButton* m_yesterday = nullptr;
     QPushButton* m_queryButton = nullptr;
     ReportList* m_list = nullptr;
+    QLabel* m_status = nullptr;
     MessageSink m_messageSink;
     JobGeneration m_generation;
     std::shared_ptr<Relay> m_relay;

@@ -3,8 +3,10 @@
 #include "chart/ChartPage.h"
 #include "frame/ShellOpen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +26,52 @@ std::string ReadResource(const QString& name)
     return file.readAll().toStdString();
 }
 
+// The program's temporary folder for the windows' chart pages, removed at exit.
+QString ChartFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/shangque-charts-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
+}
+
 } // namespace
+
+WindowChartFile::WindowChartFile()
+{
+    static int serial = 0;
+    const QString folder = ChartFolder();
+    if (!folder.isEmpty())
+        m_path = folder + QStringLiteral("/zxt-%1.html").arg(++serial);
+}
+
+WindowChartFile::~WindowChartFile()
+{
+    if (m_written)
+        QFile::remove(m_path);
+}
+
+bool WindowChartFile::Write(const std::string& page)
+{
+    WriteChartPageFile(ChartPageFile(), page, ChartPageEncoding::Gbk); // the last chart shown
+    if (m_path.isEmpty())
+        return false;
+    m_written = WriteChartPageFile(std::filesystem::path(m_path.toStdU16String()), page, ChartPageEncoding::Gbk);
+    return m_written;
+}
+
+void WindowChartFile::LoadInto(QWebEngineView* view) const
+{
+    if (m_written && view)
+        view->load(QUrl::fromLocalFile(m_path));
+}
+
+void WindowChartFile::OpenInBrowser() const
+{
+    // The page file is only ever written by this program; when there is none, nothing opens.
+    if (!m_written || !QFileInfo::exists(m_path))
+        return;
+    TrustFileForShell(m_path);
+    OpenInShell(m_path);
+}
 
 ChartViewer::ChartViewer(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -70,7 +117,7 @@ QString ChartViewer::PageFile()
 bool ChartViewer::ShowChart(const QString& optionText)
 {
     const std::string page = ViewerChartPage(optionText.toStdString(), LibraryScript(), ThemeScript());
-    const bool written = WriteChartPageFile(ChartPageFile(), page, ChartPageEncoding::Gbk);
+    const bool written = m_page.Write(page);
     if (!m_view) {
         m_view = new QWebEngineView(this);
         m_view->setMinimumSize(200, 200);
@@ -78,8 +125,7 @@ bool ChartViewer::ShowChart(const QString& optionText)
         delete box->takeAt(box->count() - 1); // the stretch that held the place
         box->addWidget(m_view, 1);
     }
-    if (QFileInfo::exists(PageFile()))
-        m_view->load(QUrl::fromLocalFile(PageFile()));
+    m_page.LoadInto(m_view);
     return written;
 }
 
@@ -96,12 +142,7 @@ ChartViewer* ChartViewer::Open(const QString& optionText, QWidget* parent)
 
 void ChartViewer::OpenInBrowser()
 {
-    // The page file is only ever written by this program; when there is none, nothing opens.
-    const QString file = PageFile();
-    if (!QFileInfo::exists(file))
-        return;
-    TrustFileForShell(file);
-    OpenInShell(file);
+    m_page.OpenInBrowser();
 }
 
 } // namespace shangque

@@ -3,10 +3,12 @@
 #include "frame/AppContext.h"
 #include "frame/ProxyDialog.h"
 #include "frame/ShellOpen.h"
+#include "monitor/MonitorResume.h"
 #include "notify/NotifySettingsWindow.h"
 #include "web/Announcement.h"
 #include "web/Hosts.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -38,10 +40,22 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_notifySettings = new QPushButton(QStringLiteral("提醒设置"), this);
     connect(m_notifySettings, &QPushButton::clicked, this, [this] { NotifySettingsWindow::Open(m_context); });
 
+    m_resume = new QCheckBox(QString::fromUtf8(MonitorResume::kCaption), this);
+    m_resume->setObjectName(QString::fromUtf8(MonitorResume::kKey));
+    m_resume->setChecked(ResumeMonitoring(m_context));
+    connect(m_resume, &QCheckBox::toggled, this, [this](bool on) {
+        SettingsFile file(SettingsPath(m_context));
+        if (file.Load()) {
+            MonitorResume::SetEnabled(file, on);
+            file.Save();
+        }
+    });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_webSite, 0, Qt::AlignBottom);
     buttons->addWidget(m_proxyButton, 0, Qt::AlignBottom);
     buttons->addWidget(m_notifySettings, 0, Qt::AlignBottom);
+    buttons->addWidget(m_resume, 0, Qt::AlignBottom);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
@@ -59,6 +73,19 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
         m_statistics->load(QUrl(QString::fromStdString(statistics + "/shque/shque.html")));
         buttons->addWidget(m_statistics, 0, Qt::AlignBottom | Qt::AlignRight); // the lower right corner
     }
+}
+
+std::filesystem::path StartPage::SettingsPath(const AppContext& context)
+{
+    return context.settingsPath.isEmpty() ? SettingsFile::DefaultPath()
+                                          : std::filesystem::path(context.settingsPath.toStdU16String());
+}
+
+bool StartPage::ResumeMonitoring(const AppContext& context)
+{
+    SettingsFile file(SettingsPath(context));
+    file.Load();
+    return MonitorResume::Enabled(file);
 }
 
 void StartPage::StartAnnouncement()

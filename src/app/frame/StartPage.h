@@ -5,10 +5,15 @@
 // the small web view `互联网浏览器1统计人数` (56x40, lower right) that loads the maker's page once per start.
 // The announcement is fetched on a worker (a Job, stopped and joined when the page goes away) when the
 // announcement host is set; a failure leaves the box empty.
+// The check box "启动时继续上次的监控" (`选择框3启动时继续上次的监控`, on by default) is kept in the settings
+// file as soon as it changes; the watchers read it at start through ResumeMonitoring.
 #include "jobs/Job.h"
 
 #include <QWidget>
 
+#include <filesystem>
+
+class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QWebEngineView;
@@ -33,6 +38,11 @@ public:
     // "代理设置": opens the proxy window.
     QPushButton* proxyButton() const { return m_proxyButton; }
     QPushButton* notifySettingsButton() const { return m_notifySettings; }
+    QCheckBox* resumeBox() const { return m_resume; }
+    // Whether the watchers that ran at exit start again now (the option as the settings file keeps it).
+    static bool ResumeMonitoring(const AppContext& context);
+    // The settings file of the program (the context's, else the default one).
+    static std::filesystem::path SettingsPath(const AppContext& context);
     // nullptr when the statistics host is empty.
     QWebEngineView* statisticsView() const { return m_statistics; }
 
@@ -45,6 +55,7 @@ private:
     QPushButton* m_webSite;
     QPushButton* m_proxyButton;
     QPushButton* m_notifySettings;
+    QCheckBox* m_resume;
     QWebEngineView* m_statistics = nullptr;
     Job m_job; // last member: stopped and joined first when the page is destroyed
 };

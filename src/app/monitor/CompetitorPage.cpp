@@ -5,8 +5,11 @@
 #include "frame/PageLayout.h"
 #include "frame/QtText.h"
 #include "frame/ShellOpen.h"
+#include "frame/StartPage.h"
 #include "frame/UiEventQueue.h"
+#include "monitor/CompetitorAlerts.h"
 #include "monitor/CompetitorMonitor.h"
+#include "monitor/MonitorResume.h"
 #include "monitor/SalesRecordWindow.h"
 #include "monitor/ShopGoodsWindow.h"
 #include "notify/AppNotifier.h"
@@ -30,9 +33,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <variant>
-#include <charconv>
 #include <utility>
+#include <variant>
 
 namespace shangque {
 
@@ -62,10 +64,10 @@ private:
     UiEventQueue<Event> m_queue;
 };
 
-// Samples and messages of the refreshes, from their worker to the page.
+// Samples, messages and summaries of the refreshes, from their worker to the page.
 class CompetitorPage::RefreshRelay : public CompetitorRefreshSink {
 public:
-    using Event = std::variant<CompetitorSampleEvent, std::string>;
+    using Event = std::variant<CompetitorSampleEvent, std::string, RefreshSummary>;
 
     RefreshRelay(CompetitorPage* page, AppNotifier* notifier)
         : m_queue(page, [page] { page->FlushRefresh(); })
@@ -75,19 +77,16 @@ public:
     void SampleStored(const CompetitorSampleEvent& sample) override
     {
         // a stored sample whose growth since the previous one reaches the threshold
-        long long sales = 0;
-        const char* end = sample.sales.data() + sample.sales.size();
-        const auto read = std::from_chars(sample.sales.data(), end, sales);
-        if (sample.previous_sales && read.ec == std::errc() && read.ptr == end
-            && ReachesGrowth(*sample.previous_sales, sales, m_notifier->CompetitorGrowth()))
-            m_grown.push_back({ sample.goods_id, {}, *sample.previous_sales, sales, sample.time });
+        if (auto grown = GrowthOf(sample, m_notifier->CompetitorGrowth()))
+            m_grown.push_back(std::move(*grown));
         m_queue.Post(sample);
     }
     void Message(const std::string& text) override { m_queue.Post(text); }
-    void RefreshFinished(const RefreshSummary&) override
+    void RefreshFinished(const RefreshSummary& summary) override
     {
         if (!m_grown.empty())
             m_notifier->Post(NotifyEventKind::Competitors, CompetitorGrowthMessage(std::exchange(m_grown, {})));
+        m_queue.Post(summary);
     }
     std::vector<Event> Take() { return m_queue.Take(); }
 
@@ -110,6 +109,8 @@ CompetitorPage::CompetitorPage(AppContext& context, QWidget* parent)
     if (!ensured.ok)
         QTimer::singleShot(0, this, [this, message = ensured.message] { ShowMessage(Q(message)); });
     m_clockTimer->start();
+    // after the main window restored the boxes (the interval among them)
+    QTimer::singleShot(0, this, &CompetitorPage::ResumeLastMonitoring);
 }
 
 CompetitorPage::~CompetitorPage()
@@ -167,7 +168,19 @@ void CompetitorPage::BuildControls()
         hint->setWordWrap(true);
         left->addWidget(hint);
     }
-    PlaceBesideResults(this, left, 230, m_grid);
+    m_health = named(new QLabel(this), "标签2对手监控2最近采样");
+    m_status = named(new QLabel(this), "标签2对手监控2状态");
+    for (QLabel* line : { m_health, m_status }) {
+        line->setWordWrap(true);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    auto* results = new QWidget(this);
+    auto* resultLayout = new QVBoxLayout(results);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->addWidget(m_grid, 1);
+    resultLayout->addWidget(m_health);
+    resultLayout->addWidget(m_status);
+    PlaceBesideResults(this, left, 230, results);
 
     m_refreshTimer = new QTimer(this);
     m_clockTimer = new QTimer(this);
@@ -221,25 +234,90 @@ void CompetitorPage::LoadHistory()
     StartLookup(m_monitor->HistoryIds());
 }
 
-void CompetitorPage::StartLookup(std::vector<std::string> ids)
+bool CompetitorPage::StartLookup(std::vector<std::string> ids)
 {
     if (ids.empty() || !m_monitor->StartLookup(std::move(ids), m_lookupRelay))
-        return;
+        return false;
+    m_lookupFailures = 0;
+    m_firstLookupFailure.clear();
+    if (m_backoff.Refusals() == 0) // a back-off stays in view until a pass succeeds
+        ShowStatus({}, false);
     m_queryButton->setEnabled(false);
     m_historyButton->setEnabled(false);
+    return true;
 }
 
 void CompetitorPage::FlushLookup()
 {
     for (LookupRelay::Event& event : m_lookupRelay->Take()) {
         if (auto* row = std::get_if<CompetitorRow>(&event)) {
-            m_monitor->AddGoodsRow(*row);
+            const int index = m_monitor->AddGoodsRow(*row);
             AppendRow(m_monitor->Rows().back());
-        } else {
-            m_queryButton->setEnabled(true);
-            m_historyButton->setEnabled(true);
+            if (!row->failure.empty() && m_lookupFailures++ == 0)
+                m_firstLookupFailure = QStringLiteral("宝贝id ") + Q(row->goods_id) + QStringLiteral(" 查询失败：")
+                    + Q(row->failure);
+            // resuming: the goods marked at the last exit are marked again
+            if (m_resuming && std::find(m_resumeIds.begin(), m_resumeIds.end(), row->goods_id) != m_resumeIds.end()
+                && !m_monitor->Rows()[index].marked) {
+                m_monitor->ToggleMonitor(index);
+                ShowMarked(index);
+            }
+            continue;
         }
+        m_queryButton->setEnabled(true);
+        m_historyButton->setEnabled(true);
+        QString status;
+        if (m_lookupFailures > 0)
+            status = m_lookupFailures == 1
+                ? m_firstLookupFailure
+                : QString::number(m_lookupFailures) + QStringLiteral("个宝贝查询失败，") + m_firstLookupFailure;
+        if (m_resuming) {
+            m_resuming = false;
+            m_monitor->SetRefreshPeriodMs(m_resumePeriodMs);
+            SyncRefreshTimer();
+            const int marked = static_cast<int>(m_monitor->MarkedIds().size());
+            if (marked > 0)
+                StartRefresh();
+            const QString resumed = QString::fromUtf8(CompetitorMonitor::kResumedMessage) + QString::number(marked)
+                + QStringLiteral("个宝贝");
+            status = status.isEmpty() ? resumed : resumed + QStringLiteral("；") + status;
+            SaveWatchState();
+        }
+        if (!status.isEmpty())
+            ShowStatus(status, m_lookupFailures > 0);
     }
+}
+
+void CompetitorPage::ResumeLastMonitoring()
+{
+    SettingsFile file(StartPage::SettingsPath(m_context));
+    file.Load();
+    const CompetitorWatchState state = CompetitorWatchState::Load(file);
+    if (!MonitorResume::Enabled(file) || state.marked.empty() || m_monitor->RowCount() > 0) {
+        SaveWatchState(); // nothing runs now: nothing to continue at the next start either
+        return;
+    }
+    m_resuming = true;
+    m_resumeIds = state.marked;
+    m_resumePeriodMs = state.period_ms;
+    m_resuming = StartLookup(state.marked);
+}
+
+void CompetitorPage::SaveWatchState()
+{
+    if (m_resuming)
+        return; // the marks of the last exit are still coming back
+    SettingsFile file(StartPage::SettingsPath(m_context));
+    if (!file.Load())
+        return;
+    CompetitorWatchState state;
+    state.marked = m_monitor->MarkedIds();
+    state.period_ms = m_monitor->RefreshPeriodMs();
+    const CompetitorWatchState before = CompetitorWatchState::Load(file);
+    if (before.marked == state.marked && before.period_ms == state.period_ms)
+        return;
+    state.Store(file);
+    file.Save();
 }
 
 void CompetitorPage::AppendRow(const CompetitorRow& row)
@@ -291,6 +369,7 @@ void CompetitorPage::CellClicked(int row, int column)
     if (column == CompetitorRow::kMarked) {
         const MonitorOutcome outcome = m_monitor->ToggleMonitor(row);
         ShowMarked(row);
+        SaveWatchState();
         if (outcome.start_refresh)
             StartRefresh();
         if (!outcome.message.empty())
@@ -310,6 +389,7 @@ void CompetitorPage::MonitorAll()
     const MonitorOutcome outcome = m_monitor->MonitorAll();
     for (int row = 0; row < m_monitor->RowCount(); ++row)
         ShowMarked(row);
+    SaveWatchState();
     if (outcome.start_refresh)
         StartRefresh();
     if (!outcome.message.empty())
@@ -327,21 +407,55 @@ void CompetitorPage::FlushRefresh()
         if (auto* sample = std::get_if<CompetitorSampleEvent>(&event)) {
             if (m_sampleObserver)
                 m_sampleObserver(*sample);
+        } else if (auto* summary = std::get_if<RefreshSummary>(&event)) {
+            RefreshDone(*summary);
         } else {
             ShowMessage(Q(std::get<std::string>(event)));
         }
     }
 }
 
+void CompetitorPage::RefreshDone(const RefreshSummary& summary)
+{
+    if (!summary.ran || summary.stopped)
+        return;
+    m_health->setText(Q(summary.HealthText()));
+    m_health->setStyleSheet(summary.completed ? QString() : QStringLiteral("color: red;"));
+    if (summary.refused) {
+        // the platform wants a captcha or says "too frequent": wait longer, up to an hour, and say so once
+        const auto wait = m_backoff.OnRefused();
+        const bool timed = m_monitor->RefreshPeriodMs() > 0;
+        if (timed)
+            m_refreshTimer->start(static_cast<int>(wait.count()));
+        const std::string next = CompetitorMonitor::ClockTextAfter(wait);
+        // without the refresh timer the next check is the merchant's (or midnight's): no time to promise
+        ShowStatus(timed ? Q(CompetitorMonitor::RefusedText(next)) : QStringLiteral("平台要求验证：") + Q(summary.refusal),
+            true);
+        if (m_backoff.Refusals() == 1)
+            AppNotifier::Of(m_context).Post(
+                NotifyEventKind::Competitors, CompetitorRefusedMessage(summary.refusal, next));
+        return;
+    }
+    if (m_backoff.Refusals() > 0) { // back to the merchant's interval
+        m_backoff.OnSuccess();
+        SyncRefreshTimer();
+        ShowStatus({}, false);
+    }
+}
+
 void CompetitorPage::SyncRefreshTimer()
 {
     const std::int64_t period = m_monitor->RefreshPeriodMs();
+    if (period > 0 && period != m_backoff.Base().count())
+        m_backoff.Reset(std::chrono::milliseconds(period)); // a new interval starts without back-off
+    SaveWatchState();
     if (period <= 0) {
         m_refreshTimer->stop();
         return;
     }
-    if (!m_refreshTimer->isActive() || m_refreshTimer->interval() != period)
-        m_refreshTimer->start(static_cast<int>(period));
+    const std::int64_t interval = m_backoff.Interval().count();
+    if (!m_refreshTimer->isActive() || m_refreshTimer->interval() != interval)
+        m_refreshTimer->start(static_cast<int>(interval));
 }
 
 // ---- the grid menu -----------------------------------------------------------------------------------------
@@ -384,6 +498,7 @@ void CompetitorPage::DeleteRow()
         return;
     if (m_monitor->DeleteRow(row).ok)
         RemoveGridRow(row);
+    SaveWatchState();
 }
 
 void CompetitorPage::DeleteRecords()
@@ -402,6 +517,7 @@ void CompetitorPage::DeleteRecords()
             return;
         }
         RemoveGridRow(at);
+        SaveWatchState();
     };
     const QString question = QString::fromUtf8(CompetitorMonitor::kDeleteQuestion);
     if (m_confirm) {
@@ -426,6 +542,8 @@ void CompetitorPage::ClearGrid()
     m_grid->Clear();
     m_rowKeys.clear();
     SyncRefreshTimer();
+    if (m_backoff.Refusals() == 0)
+        ShowStatus({}, false); // the failed look-ups it spoke of are gone
 }
 
 void CompetitorPage::CopyAll()
@@ -442,6 +560,12 @@ void CompetitorPage::PasteGoodsIds()
 void CompetitorPage::OpenShopGoodsWindow()
 {
     ShopGoodsWindow::Open(m_context, window());
+}
+
+void CompetitorPage::ShowStatus(const QString& text, bool failure)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(failure ? QStringLiteral("color: red;") : QString());
 }
 
 void CompetitorPage::ShowMessage(const QString& text)

@@ -10,13 +10,11 @@
 #include "monitor/CompetitorMonitor.h"
 #include "widgets/ReportList.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -97,9 +95,8 @@ SalesRecordWindow::SalesRecordWindow(const QString& goodsId, const SalesRecordLo
     args.width = "100%";
     args.height = "500px";
     args.theme_script = ChartViewer::ThemeScript();
-    WriteChartPageFile(ChartPageFile(),
-        ChartPage(ChartFragment(args), kChartPageStyle, ChartPageEncoding::Gbk, ChartViewer::LibraryScript()),
-        ChartPageEncoding::Gbk);
+    // the page is written now, while the options are this goods item's; the tab shows this file later
+    m_page.Write(ChartPage(ChartFragment(args), kChartPageStyle, ChartPageEncoding::Gbk, ChartViewer::LibraryScript()));
     m_detail->AppendRows(Rows(SalesDetailRows(id, load.samples)));
     m_daily->AppendRows(Rows(SalesDailyRows(id, load.samples)));
 
@@ -140,18 +137,12 @@ void SalesRecordWindow::ShowChart()
     auto* box = static_cast<QVBoxLayout*>(m_chartPage->layout());
     delete box->takeAt(1); // the stretch that held the place
     box->insertWidget(1, m_view, 1);
-    const QString file = ChartViewer::PageFile();
-    if (QFileInfo::exists(file))
-        m_view->load(QUrl::fromLocalFile(file));
+    m_page.LoadInto(m_view);
 }
 
 void SalesRecordWindow::OpenInBrowser()
 {
-    const QString file = ChartViewer::PageFile();
-    if (!QFileInfo::exists(file))
-        return;
-    TrustFileForShell(file);
-    OpenInShell(file);
+    m_page.OpenInBrowser();
 }
 
 } // namespace shangque

@@ -6,6 +6,7 @@
 //   SalesRecordWindow::Open("880001", mainWindow);   // nullptr (after its messages) when there is nothing to show
 //
 // The sample database is read, never created, here. UI thread only.
+#include "frame/ChartViewer.h"
 #include "monitor/SalesRecords.h"
 
 #include <QString>
@@ -37,7 +38,9 @@ public:
     ReportList* dailyList() const { return m_daily; }
     QWebEngineView* webView() const { return m_view; }
     const QString& optionText() const { return m_optionText; }
-    // "网页查看": the chart file in the desktop's browser.
+    // The page of this window's chart (its own file: other windows never change it).
+    QString ChartFile() const { return m_page.Path(); }
+    // "网页查看": this window's chart in the desktop's browser.
     void OpenInBrowser();
 
 private:
@@ -50,6 +53,7 @@ private:
     ReportList* m_detail;
     ReportList* m_daily;
     QWebEngineView* m_view = nullptr; // created when the chart page is first shown
+    WindowChartFile m_page;
 };
 
 } // namespace shangque

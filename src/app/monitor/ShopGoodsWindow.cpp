@@ -26,6 +26,7 @@ ShopGoodsWindow::ShopGoodsWindow(AppContext& context, QWidget* parent)
     , m_shopId(new QLineEdit(this))
     , m_goodsIds(new QPlainTextEdit(this))
     , m_queryButton(new QPushButton(QStringLiteral("查询"), this))
+    , m_status(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("按店铺id取宝贝id"));
     setObjectName(QStringLiteral("ShopGoodsWindow"));
@@ -49,6 +50,9 @@ ShopGoodsWindow::ShopGoodsWindow(AppContext& context, QWidget* parent)
     goodsRow->addWidget(copy);
     layout->addLayout(goodsRow);
     layout->addWidget(m_goodsIds, 1);
+    m_status->setObjectName(QStringLiteral("标签2按店铺id取宝贝id2状态"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
     auto* hint
         = new QLabel(QStringLiteral("输入店铺id，点查询取出该店铺的宝贝id（最多500个），可复制到对手监控"), this);
     hint->setWordWrap(true);
@@ -94,15 +98,22 @@ void ShopGoodsWindow::Query()
             m_queryButton->setEnabled(true);
             if (listing.rejected) {
                 m_goodsIds->clear();
-                ShowMessage(QString::fromUtf8(kShopRejectedMessage));
+                ShowStatus(QString::fromUtf8(kShopRejectedMessage), true);
+                ShowMessage(QString::fromUtf8(kShopRejectedMessage), true);
                 return;
             }
-            if (!listing.ok) { // nothing arrived: the box keeps what it held
-                ShowMessage(QStringLiteral("查询失败：") + QString::fromStdString(listing.error));
+            if (!listing.ok) { // not read: the box keeps what it held, and the window says why
+                const QString failure = QStringLiteral("查询失败：") + QString::fromStdString(listing.error);
+                ShowStatus(failure, true);
+                ShowMessage(failure);
                 return;
             }
             m_goodsIds->setPlainText(QString::fromStdString(RemoveBlankLines(ShopGoodsText(listing)))
                                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            QString line = QStringLiteral("共%1个宝贝").arg(listing.goods_ids.size());
+            if (listing.Truncated())
+                line = QString::fromUtf8(kShopGoodsTruncatedMessage) + QStringLiteral("（店铺共%1个）").arg(listing.total);
+            ShowStatus(line, false);
         });
 }
 
@@ -130,12 +141,20 @@ void ShopGoodsWindow::SaveBoxes()
     SettingsBinding::SaveWindow(this, false, {}, m_context.settingsPath);
 }
 
-void ShopGoodsWindow::ShowMessage(const QString& text)
+void ShopGoodsWindow::ShowMessage(const QString& text, bool notice)
 {
     if (m_messageSink)
         m_messageSink(text);
+    else if (notice)
+        NoticeBox(text);
     else
         NoticeBox(text, QGuiApplication::applicationDisplayName());
+}
+
+void ShopGoodsWindow::ShowStatus(const QString& text, bool failure)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(failure ? QStringLiteral("color: red;") : QString());
 }
 
 } // namespace shangque

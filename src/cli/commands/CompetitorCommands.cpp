@@ -8,6 +8,8 @@
 #include "OutputTable.h"
 #include "extract/ChartOptions.h"
 #include "jobs/Delay.h"
+#include "jobs/WatchBackoff.h"
+#include "monitor/CompetitorAlerts.h"
 #include "monitor/CompetitorMonitor.h"
 #include "monitor/SalesRecords.h"
 #include "notify/NotifyMessage.h"
@@ -16,7 +18,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <istream>
 #include <iterator>
@@ -105,11 +106,8 @@ public:
         m_table.AddRow({ sample.time, sample.sales, sample.goods_id, sample.price });
         m_ctx.out().flush();
         // a sample whose growth since the previous one reaches the threshold (only stored samples count)
-        long long sales = 0;
-        const auto [end, error] = std::from_chars(sample.sales.data(), sample.sales.data() + sample.sales.size(), sales);
-        if (m_growth > 0 && sample.previous_sales && error == std::errc() && end == sample.sales.data() + sample.sales.size()
-            && ReachesGrowth(*sample.previous_sales, sales, m_growth))
-            m_grown.push_back({ sample.goods_id, {}, *sample.previous_sales, sales, sample.time });
+        if (auto grown = GrowthOf(sample, m_growth))
+            m_grown.push_back(std::move(*grown));
     }
     void Message(const std::string&) override { } // the summary says it once
 
@@ -132,17 +130,16 @@ void NotifyGrowth(CliContext& ctx, CliNotify& notify, SampleTable& table)
     notify.ReportFailures(ctx);
 }
 
-// Reports how a refresh ended; true when it sampled every goods item.
+// Reports how a refresh ended; true when it sampled every goods item. A goods item that could not be
+// sampled is named with its reason in the health line ("最近采样 14:30，3个宝贝中2个成功，未采到：…").
 bool ReportRefresh(CliContext& ctx, const RefreshSummary& summary)
 {
     if (!summary.failure.empty()) {
         ctx.RunFailed({ summary.failure }, summary.detail);
         return false;
     }
-    if (!summary.stopped_at.empty()) {
-        ctx.Message("宝贝id " + summary.stopped_at + " 未读到销量，本次监控到此为止（之后的宝贝未记录）");
-        return false;
-    }
+    if (!summary.completed)
+        ctx.Message(summary.HealthText());
     return summary.completed;
 }
 
@@ -155,7 +152,7 @@ bool SameDate(const DateTime& a, const DateTime& b)
 
 SHANGQUE_CLI_COMMAND(RunCompetitor, "competitor",
     "look competitors' goods up as the tab \"对手监控\" shows them (ids as arguments or one a line on stdin); "
-    "with --history list the ids of the monitored-goods file",
+    "with --history look up every goods item of the monitored-goods file, as \"监控历史\" does",
     "competitor [--history] [GOODS...]")
 {
     CliArgs parsed;
@@ -163,24 +160,21 @@ SHANGQUE_CLI_COMMAND(RunCompetitor, "competitor",
     if (!parsed.Parse(args, {}, { "--history" }, error))
         return ctx.UsageError(error);
     CompetitorMonitor monitor;
+    std::vector<std::string> ids;
     if (parsed.Has("--history")) {
         if (!parsed.positional().empty())
             return ctx.UsageError("--history takes no goods ids");
-        OutputTable table(ctx.out(), ctx.format(), { "宝贝id" });
-        for (const std::string& id : monitor.HistoryIds())
-            table.AddRow({ id });
-        return 0;
-    }
-    std::vector<std::string> ids;
-    if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids))
+        ids = monitor.HistoryIds(); // none: the header only, as the tab shows an empty grid
+    } else if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids)) {
         return code;
+    }
     OutputTable table(ctx.out(), ctx.format(), CompetitorRow::Captions());
     int failed = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const CompetitorRow row = monitor.LookupGoods(ids[i]);
         if (!row.looked_up) {
             ++failed;
-            ctx.Message("宝贝id " + ids[i] + " 查询失败");
+            ctx.Message("宝贝id " + ids[i] + " 查询失败" + (row.failure.empty() ? "" : "：" + row.failure));
         }
         table.AddRow(row.Cells(static_cast<int>(i + 1)));
     }
@@ -201,7 +195,7 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
     const std::int64_t period = CompetitorMonitor::PeriodFromInterval(
         parsed.Value("--interval", std::to_string(CompetitorMonitor::kDefaultIntervalMinutes)));
     if (period == 0)
-        return ctx.UsageError("--interval needs a whole number of minutes above 0");
+        return ctx.UsageError("--interval needs a number of minutes above 0 (decimals are rounded to milliseconds)");
     std::vector<std::string> ids;
     if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids))
         return code;
@@ -231,6 +225,7 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
     const std::stop_token stop = signals.token();
     DateTime lastDate = LocalNow();
     auto nextSample = std::chrono::steady_clock::now();
+    WatchBackoff backoff { std::chrono::milliseconds(period) };
     while (!stop.stop_requested()) {
         const DateTime now = LocalNow();
         const bool midnight = !SameDate(now, lastDate);
@@ -241,8 +236,18 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
             if (summary.stopped)
                 break;
             ReportRefresh(ctx, summary);
-            if (!midnight)
-                nextSample = std::chrono::steady_clock::now() + std::chrono::milliseconds(period);
+            // refused by the platform: wait twice as long each time, up to an hour, and alert once
+            const auto wait = summary.refused ? backoff.OnRefused() : backoff.OnSuccess();
+            if (summary.refused) {
+                const std::string next = CompetitorMonitor::ClockTextAfter(wait);
+                ctx.Message(CompetitorMonitor::RefusedText(next));
+                if (backoff.Refusals() == 1 && notify.IsOpen()) {
+                    notify.Post(CompetitorRefusedMessage(summary.refusal, next));
+                    notify.ReportFailures(ctx);
+                }
+            }
+            if (!midnight || summary.refused)
+                nextSample = std::chrono::steady_clock::now() + wait;
         }
         Delay(std::chrono::seconds(1), stop);
     }

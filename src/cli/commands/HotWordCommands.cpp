@@ -61,6 +61,8 @@ SHANGQUE_CLI_COMMAND(RunShopCategories, "shop-categories",
     login.SaveIfRenewed(ctx);
     if (!list.ok) {
         ctx.Message(std::string(HotWordFinder::kFailedMessage) + "：分类读取失败（无数据时重新登录拼多多）");
+        if (!list.failure.empty())
+            ctx.Message(list.failure);
         return 1;
     }
     OutputTable table(ctx.out(), ctx.format(), { "名称", "id" });

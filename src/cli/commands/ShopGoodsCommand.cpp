@@ -1,5 +1,6 @@
 // "shop-goods": the goods ids of any shop by its shop id, as the window "按店铺id取宝贝id" lists them (answer
-// order, repeats kept, at most 500).
+// order, repeats kept, at most 500; standard error says "只显示前500个宝贝" when the shop has more). An answer
+// that is not a listing (a captcha or "访问太频繁" answer, garbage, an error status) fails with exit 1.
 #include "CliArgs.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
@@ -32,5 +33,7 @@ SHANGQUE_CLI_COMMAND(
     OutputTable table(ctx.out(), ctx.format(), { "宝贝id" });
     for (const std::string& id : listing.goods_ids)
         table.AddRow({ id });
+    if (listing.Truncated())
+        ctx.Message(std::string(kShopGoodsTruncatedMessage) + "（店铺共" + std::to_string(listing.total) + "个）");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "jobs/Delay.h"
 #include "util/Money.h"
 #include "util/Text.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
@@ -62,12 +63,17 @@ ShopCategoryList Load(PlatformSession& session, const std::string& path, std::st
 {
     ShopCategoryList list;
     const MerchantAnswer answer = MerchantGet(session, path, stop);
-    if (!answer.arrived)
+    if (!answer.arrived) {
+        list.failure = answer.failure;
         return list;
-    if (auto items = parse(answer.text)) {
-        list.ok = true;
-        list.items = std::move(*items);
     }
+    auto items = ReadPlatformRefusal(answer.text) ? std::nullopt : parse(answer.text);
+    if (!items) {
+        list.failure = UnreadableAnswerMessage(200, answer.text);
+        return list;
+    }
+    list.ok = true;
+    list.items = std::move(*items);
     return list;
 }
 
@@ -80,15 +86,15 @@ std::string ReadWord(std::string_view raw)
     return value.is_string() ? value.get<std::string>() : std::string(raw);
 }
 
-// An answer that is a JSON object and does not say "success": false. Anything else (a refusal, a cut or
-// garbled answer) is a failed query.
-bool ReadableAnswer(std::string_view text)
+// An answer is understood when it is a JSON object holding "result", without a refusal of the platform
+// ("success": false, an error text, a verification demand). Anything else (a captcha or "访问太频繁" answer,
+// an expired login, a cut or garbled answer) is a failed query: its message, never an empty result.
+std::string UnreadableHotWords(std::string_view text)
 {
     const Json json = ParseJson(text);
-    if (!json.is_object())
-        return false;
-    const auto success = json.find("success");
-    return success == json.end() || !success->is_boolean() || success->get<bool>();
+    if (json.is_object() && json.contains("result") && !ReadPlatformRefusal(text))
+        return {};
+    return UnreadableAnswerMessage(200, text);
 }
 
 } // namespace
@@ -224,12 +230,11 @@ HotWordSummary HotWordFinder::QueryHotWords(PlatformSession& session, const HotW
             return summary;
         }
         std::vector<HotWordRow> rows;
-        if (!answer.arrived || !ReadableAnswer(answer.text)) {
+        const std::string unreadable = answer.arrived ? UnreadableHotWords(answer.text) : answer.failure;
+        if (!answer.arrived || !unreadable.empty()) {
             // A refusal or a lost answer is a failure, never an empty result.
-            if (!failed) {
-                const std::string error = answer.arrived ? MerchantErrorText(answer.text) : std::string();
-                summary.message = error.empty() ? kFailedMessage : error;
-            }
+            if (!failed)
+                summary.message = unreadable.empty() ? std::string(kFailedMessage) : unreadable;
             failed = true;
         } else {
             rows = ParseHotWords(answer.text);

@@ -35,6 +35,7 @@ struct ShopCategory {
 struct ShopCategoryList {
     bool ok = false; // an answer arrived and held a list (possibly empty)
     std::vector<ShopCategory> items;
+    std::string failure; // why not ok: "平台拒绝：会话已过期", "服务器返回错误 500", ...
 };
 
 // One row of the hot-word list, without its row number.

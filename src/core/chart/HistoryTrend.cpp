@@ -23,7 +23,7 @@ TrendResult BuildKeywordTrend(
     for (const KeywordRecord& record : history.Records(goods_id, keyword)) {
         ranks.data.push_back(TrendNumber(record.ranking));
         sales.data.push_back(TrendNumber(record.sales));
-        prices.data.push_back(TrendNumber(record.price));
+        prices.decimals.push_back(TrendDecimal(record.price)); // 19.9 stays 19.9
         times.push_back(record.time);
     }
     result.option_text = BuildTrendOptions(
@@ -51,7 +51,7 @@ TrendResult BuildCategoryTrend(CategoryHistory& history, const std::string& good
         series[1].data.push_back(TrendNumber(record.rank2));
         series[2].data.push_back(TrendNumber(record.rank3));
         series[3].data.push_back(TrendNumber(record.sales));
-        series[4].data.push_back(TrendNumber(record.price));
+        series[4].decimals.push_back(TrendDecimal(record.price));
         times.push_back(record.time);
     }
     result.option_text = BuildTrendOptions(options, goods_id, goods_id, times, std::move(series));

@@ -1,6 +1,7 @@
 #include "chart/TrendOptions.h"
 
 #include "extract/JsonArrayText.h"
+#include "util/Money.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,7 +25,8 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
         options.SetText(at + "name", series[n].name);
         options.SetText(at + "type", "line");
         options.SetBool(at + "smooth", true);
-        options.SetRaw(at + "data", JsonArrayText(series[n].data));
+        options.SetRaw(at + "data", series[n].decimals.empty() ? JsonArrayText(series[n].data)
+                                                              : JsonArrayText(series[n].decimals, JsonArrayKind::RawTexts));
         options.SetRaw(at + "areaStyle.normal", "");
     }
     // One legend entry per series, in series order, empty names included. Each name goes in as one JSON
@@ -34,6 +36,13 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
         options.Push("legend.data", JsonDoc::Quote(options.GetString("series[" + std::to_string(i) + "].name")));
     options.SetText("tooltip.trigger", "axis");
     return options.ToText();
+}
+
+std::string TrendDecimal(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    const auto units = begin == std::string::npos ? std::nullopt : ParseDecimalUnits(text, 6);
+    return units && *units >= 0 ? FormatDecimalUnits(*units, 6) : "0";
 }
 
 long long TrendNumber(const std::string& text)

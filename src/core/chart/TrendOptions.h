@@ -15,6 +15,7 @@ namespace shangque {
 struct TrendSeries {
     std::string name;
     std::vector<long long> data;
+    std::vector<std::string> decimals; // when given, the values instead of data: decimal texts (prices)
 };
 
 inline constexpr std::size_t kTrendSeriesCount = 7;
@@ -27,5 +28,7 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
 // A stored rank, sales or price text as a whole number, truncated toward zero: "12.9" gives 12; empty or
 // non-numeric text (anything but one decimal number between optional blanks) gives 0.
 long long TrendNumber(const std::string& text);
+// A stored price text as it is, in its shortest decimal form ("12.90" gives "12.9"); "0" when it is no price.
+std::string TrendDecimal(const std::string& text);
 
 } // namespace shangque

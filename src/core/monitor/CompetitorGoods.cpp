@@ -6,6 +6,9 @@
 #include "util/TimeText.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -52,6 +55,13 @@ std::string CompetitorGoods::PriceYuan() const
     return cents ? FormatDecimalUnits(*cents, kHundredths) : std::string();
 }
 
+std::string CompetitorGoods::SampleProblem() const
+{
+    if (!answered)
+        return failure.empty() ? std::string(kCompetitorFailedCell) : failure;
+    return SalesNumber() ? std::string() : std::string(kCompetitorNoSalesReason);
+}
+
 bool IsCompetitorGoodsId(std::string_view text)
 {
     return AllDigits(text);
@@ -65,6 +75,11 @@ bool CompetitorRow::HasValidId() const
 std::vector<std::string> CompetitorRow::Cells(int number) const
 {
     const bool valid = HasValidId();
+    if (!failure.empty()) {
+        const std::string failed = kCompetitorFailedCell;
+        return { std::to_string(number), picture_url, goods_id, failed, failed, failed, failed, failed,
+            marked ? "√" : "", valid ? "查看记录" : "", query_time };
+    }
     return { std::to_string(number), picture_url, goods_id, sales, daily_sales, created, days, price, marked ? "√" : "",
         valid ? "查看记录" : "", query_time };
 }
@@ -76,10 +91,20 @@ const std::vector<std::string>& CompetitorRow::Captions()
     return captions;
 }
 
-CompetitorGoods ReadCompetitorGoods(std::string_view text)
+CompetitorGoods ReadCompetitorGoods(std::string_view text, int httpStatus)
 {
     CompetitorGoods goods;
+    const auto refusal = ReadPlatformRefusal(text);
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const bool goodsDocument = json.is_object() && (json.contains("goods_id") || json.contains("goods_sn"));
+    if (httpStatus >= 400 || refusal || !goodsDocument) {
+        goods.failure = UnreadableAnswerMessage(httpStatus, text);
+        goods.refused = refusal && refusal->verification;
+        return goods;
+    }
     goods.answered = true;
+    if (const auto name = json.find("goods_name"); name != json.end() && name->is_string())
+        goods.title = name->get<std::string>();
     goods.goods_sn = TextBetween(text, R"("goods_sn":")", ",");
     std::string picture = TextBetween(text, R"("hd_thumb_url":")", "\"");
     picture.erase(std::remove(picture.begin(), picture.end(), '\\'), picture.end());
@@ -92,15 +117,20 @@ CompetitorGoods ReadCompetitorGoods(std::string_view text)
 CompetitorGoods FetchCompetitorGoods(const std::string& goods_id, std::stop_token stop)
 {
     const std::string host = Hosts::Get("public_api");
-    if (!AllDigits(goods_id) || host.empty())
-        return {};
+    CompetitorGoods goods;
+    if (!AllDigits(goods_id) || host.empty()) {
+        goods.failure = host.empty() ? "未设置平台地址" : "宝贝id只能是数字";
+        return goods;
+    }
     HttpRequest request;
     request.url = host + "/v3/goods/" + goods_id;
     request.stop = stop;
     const std::string body = HttpClient::FetchEx(request);
-    if (request.error.failed() || request.status >= 400 || request.status == 0)
-        return {};
-    return ReadCompetitorGoods(Utf8BytesToText(body));
+    if (request.error.failed() || request.status == 0) {
+        goods.failure = std::string(kCompetitorFailedCell) + "：" + request.error.message;
+        return goods;
+    }
+    return ReadCompetitorGoods(Utf8BytesToText(body), request.status);
 }
 
 std::optional<DateTime> GoodsSnDate(std::string_view goods_sn)
@@ -130,8 +160,10 @@ CompetitorRow MakeCompetitorRow(const std::string& goods_id, const CompetitorGoo
     if (!row.HasValidId())
         return row; // a line that is no goods id: a row with empty fields, never requested
     row.query_time = FormatDateTime(now);
-    if (!goods.answered)
+    if (!goods.answered) {
+        row.failure = goods.SampleProblem();
         return row;
+    }
     row.looked_up = true;
     row.picture_url = goods.picture_url;
     row.sales = goods.sales;

@@ -18,7 +18,10 @@
 namespace shangque {
 
 struct CompetitorGoods {
-    bool answered = false; // an answer arrived (no transport failure, no error status)
+    bool answered = false; // an answer arrived and was understood (a goods document, no refusal)
+    std::string failure; // why not answered, for the merchant: "平台拒绝：请输入验证码", "服务器返回错误 502", ...
+    bool refused = false; // the platform demanded verification or said "too frequent": watchers slow down
+    std::string title; // "goods_name", for alerts
     std::string goods_sn; // "goods_sn"
     std::string picture_url; // "hd_thumb_url", backslashes removed
     std::string sales; // "sales", as the platform wrote it
@@ -30,6 +33,9 @@ struct CompetitorGoods {
     std::string PriceYuan() const;
     // Sales and price both read: what a sample needs.
     bool Sampleable() const { return SalesNumber().has_value() && !PriceYuan().empty(); }
+    // Why a sample cannot be taken: the failure, "无销量" for a goods document without readable sales; ""
+    // when the sales can be read (a price that cannot be read leaves the sample's price empty).
+    std::string SampleProblem() const;
 };
 
 // One row of the competitor grid. Texts are what the grid shows.
@@ -44,6 +50,7 @@ struct CompetitorRow {
     bool marked = false; // "是否监控" shows "√"
     std::string query_time; // "查询时间"
     bool looked_up = false; // the goods answer arrived and was read (columns 3 to 7 filled as far as known)
+    std::string failure; // the look-up failed: columns 3 to 7 show "查询失败", this says why
 
     // A goods id the platform could have handed out (digits only): only these are requested or stored.
     bool HasValidId() const;
@@ -57,8 +64,14 @@ struct CompetitorRow {
 // A goods id the platform could have handed out: digits only.
 bool IsCompetitorGoodsId(std::string_view text);
 
-// Reads the fields of a goods answer text.
-CompetitorGoods ReadCompetitorGoods(std::string_view text);
+inline constexpr const char* kCompetitorFailedCell = "查询失败";
+inline constexpr const char* kCompetitorNoSalesReason = "无销量";
+
+// Reads a goods answer text. It is understood when it is a JSON object that carries "goods_id" or
+// "goods_sn" and is no refusal of the platform; then its fields are cut by their markers. Anything else
+// (a captcha or "访问太频繁" page, an expired login, garbage, an error status of 400 or more) is a failure
+// with the platform's words, never a goods item without sales.
+CompetitorGoods ReadCompetitorGoods(std::string_view text, int httpStatus = 200);
 
 // Requests the goods item. A goods id that is not all digits is not requested (not answered).
 CompetitorGoods FetchCompetitorGoods(const std::string& goods_id, std::stop_token stop = {});
@@ -70,8 +83,8 @@ std::optional<DateTime> GoodsSnDate(std::string_view goods_sn);
 // Whole days from `from` to `to` (dates only; times of day are ignored).
 long long DaysBetween(const DateTime& from, const DateTime& to);
 
-// The grid row of a goods item looked up at `now` (local time). A goods item that was not answered keeps
-// columns 3 to 7 empty; a goods_sn without a date leaves the date columns (daily sales, creation date, days)
+// The grid row of a goods item looked up at `now` (local time). A goods item that was not answered shows
+// "查询失败" in columns 3 to 7 and carries the failure; a goods_sn without a date leaves the date columns (daily sales, creation date, days)
 // empty. A goods item created today divides its sales by one day.
 CompetitorRow MakeCompetitorRow(const std::string& goods_id, const CompetitorGoods& goods, const DateTime& now);
 

@@ -6,6 +6,7 @@
 #include "util/Money.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -217,6 +218,7 @@ MonitorOutcome CompetitorMonitor::DeleteRecords(int index)
 {
     if (index < 0 || index >= RowCount())
         return Refused(kNoRecordSelectionMessage);
+    Dropped(m_rows[index].goods_id); // before its samples go: a running refresh must not bring one back
     if (m_rows[index].HasValidId()) { // a line that is no goods id has nothing stored
         MonitorOutcome deleted = DeleteGoodsRecords(m_rows[index].goods_id);
         if (!deleted.ok)
@@ -257,6 +259,7 @@ bool CompetitorMonitor::StartRefresh(std::shared_ptr<CompetitorRefreshSink> sink
     BusyGuard guard(m_refreshBusy);
     if (!guard)
         return false;
+    ForgetDropped();
     // The ids as they are now: the merchant may delete rows while the refresh runs.
     m_refreshJob.Start([this, ids = MarkedIds(), sink = std::move(sink), guard = std::move(guard)](
                            std::stop_token stop, std::uint64_t) mutable {
@@ -279,6 +282,7 @@ RefreshSummary CompetitorMonitor::RefreshSales(
     BusyGuard guard(m_refreshBusy);
     if (!guard)
         return {};
+    ForgetDropped();
     return RunRefresh(ids, sink, stop);
 }
 
@@ -287,7 +291,7 @@ RefreshSummary CompetitorMonitor::RunRefresh(
 {
     RefreshSummary summary;
     summary.ran = true;
-    const std::string time = FormatDateTime(m_clock()); // one time for the whole refresh
+    summary.time = FormatDateTime(m_clock()); // one time for the whole refresh
     SalesSampleStore store(m_paths.database);
     std::vector<CompetitorSampleEvent> samples;
     std::unordered_map<std::string, long long> latest; // sales sampled in this refresh
@@ -296,14 +300,23 @@ RefreshSummary CompetitorMonitor::RunRefresh(
             summary.stopped = true; // nothing of a stopped refresh is stored
             return summary;
         }
-        const CompetitorGoods goods = AllDigits(id) ? FetchCompetitorGoods(id, stop) : CompetitorGoods {};
+        if (summary.refused) { // after a refusal nothing more is asked: the platform would refuse it too
+            summary.skipped.push_back({ id, summary.refusal });
+            continue;
+        }
+        const CompetitorGoods goods = FetchCompetitorGoods(id, stop);
         if (stop.stop_requested()) {
             summary.stopped = true;
             return summary;
         }
-        if (!goods.Sampleable()) {
-            summary.stopped_at = id; // rows after this one wait for the next refresh
-            break;
+        // A goods item that cannot be sampled is named and skipped; the others are still sampled.
+        if (const std::string problem = goods.SampleProblem(); !problem.empty()) {
+            summary.skipped.push_back({ id, problem });
+            if (goods.refused) {
+                summary.refused = true;
+                summary.refusal = problem;
+            }
+            continue;
         }
         if (!store.IsOpen() && !store.OpenExisting(&summary.detail)) {
             summary.failure = kRefreshOpenFailedMessage;
@@ -312,9 +325,10 @@ RefreshSummary CompetitorMonitor::RunRefresh(
         }
         CompetitorSampleEvent event;
         event.goods_id = id;
-        event.time = time;
+        event.title = goods.title;
+        event.time = summary.time;
         event.sales = std::to_string(*goods.SalesNumber());
-        event.price = goods.PriceYuan();
+        event.price = goods.PriceYuan(); // sales without a readable price: stored with an empty price
         if (const auto found = latest.find(id); found != latest.end())
             event.previous_sales = found->second;
         else if (const auto previous = store.LastSales(id))
@@ -324,34 +338,108 @@ RefreshSummary CompetitorMonitor::RunRefresh(
         samples.push_back(std::move(event));
     }
     // The samples go in together: one disk sync for the whole refresh, and the file is held only for
-    // the moment of writing, not while the answers come in.
-    std::vector<SalesSample> rows;
-    for (const CompetitorSampleEvent& event : samples)
-        rows.push_back({ event.time, event.sales, event.goods_id, event.price });
-    if (!rows.empty() && !store.InsertAll(rows, &summary.detail)) {
-        summary.failure = kRefreshWriteFailedMessage;
+    // the moment of writing, not while the answers come in. A goods item the merchant deleted meanwhile
+    // gets no sample (its records were deleted, and it must not come back with one).
+    {
+        std::lock_guard lock(m_droppedMutex);
+        std::erase_if(samples, [&](const CompetitorSampleEvent& event) { return m_dropped.count(event.goods_id) > 0; });
+        std::erase_if(summary.skipped, [&](const SkippedGoods& goods) { return m_dropped.count(goods.goods_id) > 0; });
+        std::vector<SalesSample> rows;
+        for (const CompetitorSampleEvent& event : samples)
+            rows.push_back({ event.time, event.sales, event.goods_id, event.price });
+        if (!rows.empty() && !store.IsOpen() && !store.OpenExisting(&summary.detail)) {
+            summary.failure = kRefreshOpenFailedMessage;
+        } else if (!rows.empty() && !store.InsertAll(rows, &summary.detail)) {
+            summary.failure = kRefreshWriteFailedMessage;
+        }
+    }
+    summary.total = static_cast<int>(samples.size() + summary.skipped.size());
+    if (!summary.failure.empty()) {
         sink.Message(summary.failure);
         return summary;
     }
     summary.stored = static_cast<int>(samples.size());
     for (const CompetitorSampleEvent& event : samples)
         sink.SampleStored(event);
-    summary.completed = summary.stopped_at.empty();
+    summary.completed = summary.skipped.empty();
     return summary;
+}
+
+std::string RefreshSummary::HealthText() const
+{
+    std::string text = "最近采样 " + (time.size() >= 16 ? time.substr(11, 5) : time) + "，" + std::to_string(total)
+        + "个宝贝中" + std::to_string(stored) + "个成功";
+    if (!failure.empty())
+        text += "，" + failure;
+    if (skipped.empty())
+        return text;
+    // The goods items grouped by reason, in order: "880104（无销量）；880102、880103（平台拒绝：请输入验证码）".
+    constexpr std::size_t kNamed = 5;
+    std::vector<std::string> reasons;
+    for (const SkippedGoods& goods : skipped)
+        if (std::find(reasons.begin(), reasons.end(), goods.reason) == reasons.end())
+            reasons.push_back(goods.reason);
+    text += "，未采到：";
+    for (std::size_t r = 0; r < reasons.size(); ++r) {
+        std::size_t count = 0;
+        for (const SkippedGoods& goods : skipped) {
+            if (goods.reason != reasons[r])
+                continue;
+            if (count < kNamed)
+                text += (count ? "、" : "") + goods.goods_id;
+            ++count;
+        }
+        if (count > kNamed)
+            text += "等" + std::to_string(count) + "个";
+        text += "（" + reasons[r] + "）" + (r + 1 < reasons.size() ? "；" : "");
+    }
+    return text;
+}
+
+std::string CompetitorMonitor::ClockTextAfter(std::chrono::milliseconds wait)
+{
+    const std::time_t then = std::chrono::system_clock::to_time_t(
+        std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(wait));
+    std::tm local {};
+    localtime_r(&then, &local);
+    return ZeroPad(local.tm_hour, 2) + ":" + ZeroPad(local.tm_min, 2);
+}
+
+void CompetitorMonitor::ForgetDropped()
+{
+    std::lock_guard lock(m_droppedMutex);
+    m_dropped.clear();
+}
+
+void CompetitorMonitor::Dropped(const std::string& goods_id)
+{
+    std::lock_guard lock(m_droppedMutex);
+    m_dropped.insert(goods_id);
 }
 
 std::int64_t CompetitorMonitor::PeriodFromInterval(std::string_view text)
 {
-    const std::string_view digits = Trimmed(text);
-    if (!AllDigits(digits))
+    // Whole and decimal minutes, read exactly: "1.5" is 90000 ms, "0.0001" rounds to 6 ms.
+    const std::string_view number = Trimmed(text);
+    const std::size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || (!whole.empty() && !AllDigits(whole))
+        || (!fraction.empty() && !AllDigits(fraction)))
         return 0;
-    std::int64_t minutes = 0;
-    for (char c : digits) {
-        minutes = minutes * 10 + (c - '0');
-        if (minutes * 60000 >= kLongestPeriodMs)
+    std::int64_t ms = 0;
+    for (char c : whole) {
+        ms = ms * 10 + (c - '0') * 60000;
+        if (ms >= kLongestPeriodMs)
             return kLongestPeriodMs;
     }
-    return minutes * 60000;
+    // The fraction in millionths of a minute (0.06 ms each; later digits weigh less than a hundredth of a
+    // millisecond), rounded half up to whole milliseconds.
+    std::int64_t millionths = 0;
+    for (std::size_t i = 0; i < 6; ++i)
+        millionths = millionths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    ms += (millionths * 60 + 500) / 1000;
+    return std::min(ms, kLongestPeriodMs);
 }
 
 void CompetitorMonitor::SetIntervalText(std::string_view text)

@@ -21,14 +21,18 @@
 #include "monitor/CompetitorGoods.h"
 #include "util/TimeText.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace shangque {
@@ -36,20 +40,36 @@ namespace shangque {
 // One stored sample, as a refresh reports it.
 struct CompetitorSampleEvent {
     std::string goods_id;
+    std::string title; // the goods item's title, as the answer named it (for alerts)
     std::string time;
     std::string sales;
-    std::string price;
+    std::string price; // "" when the answer carried sales but no readable price
     std::optional<long long> previous_sales; // sales of the goods item's previous sample, when it had one
+};
+
+// A goods item a refresh could not sample, and why ("无销量", "平台拒绝：请输入验证码", ...).
+struct SkippedGoods {
+    std::string goods_id;
+    std::string reason;
 };
 
 struct RefreshSummary {
     bool ran = false; // false: a refresh was running already
     bool completed = false; // every marked goods item was sampled
     bool stopped = false; // the stop token ended it
+    std::string time; // the refresh's sample time, YYYY-MM-DD hh:mm:ss
+    int total = 0; // goods items the refresh was to sample
     int stored = 0;
-    std::string stopped_at; // the goods id whose sales could not be read (the refresh ended there)
+    // Goods items not sampled, in order. One that cannot be sampled is skipped and the others go on; after
+    // a refusal (verification, "too frequent") the refresh asks no more, and the rest are named here too.
+    std::vector<SkippedGoods> skipped;
+    bool refused = false; // the platform refused the refresh: the watcher backs off
+    std::string refusal; // the platform's words on that refusal
     std::string failure; // the message of a database failure that ended it
     std::string detail; // the database's own words
+
+    // The page's health line: "最近采样 14:30，12个宝贝中11个成功，未采到：880123（无销量）".
+    std::string HealthText() const;
 };
 
 // Events of a refresh, called on the thread that runs it.
@@ -105,6 +125,12 @@ public:
     static constexpr const char* kMarkedText = "√";
     static constexpr const char* kRecordLinkText = "查看记录";
     static constexpr int kDefaultIntervalMinutes = 30;
+    static constexpr const char* kResumedMessage = "已继续上次的监控：";
+
+    // "平台要求验证，下次检查 15:30": the page's line while the monitor backs off.
+    static std::string RefusedText(const std::string& nextCheck) { return "平台要求验证，下次检查 " + nextCheck; }
+    // The local clock time (hh:mm) `wait` from now.
+    static std::string ClockTextAfter(std::chrono::milliseconds wait);
 
     struct Paths {
         std::filesystem::path database; // "data.db"
@@ -175,12 +201,15 @@ public:
 
     // The refresh timer: its period in milliseconds, 0 when stopped.
     std::int64_t RefreshPeriodMs() const { return m_periodMs; }
-    // The interval box changed: the period follows at once (text that is no positive whole number stops it).
+    // The interval box changed: the period follows at once (text that is no positive number stops it).
     void SetIntervalText(std::string_view text);
+    // The period as it was at the last exit (resuming): held below what a timer can take; 0 stops.
+    void SetRefreshPeriodMs(std::int64_t period) { m_periodMs = std::clamp<std::int64_t>(period, 0, kLongestPeriodMs); }
     // Query and "监控历史": a stopped timer gets its period from the interval box.
     void ArmRefreshTimer(std::string_view intervalText);
-    // Minutes of the interval box as a period: minutes x 60000, held below what a timer can take; 0 for text
-    // that is no positive whole number.
+    // Minutes of the interval box as a period: minutes x 60000, decimals allowed ("1.5" gives 90000) and
+    // rounded to whole milliseconds, held below what a timer can take; 0 for text that is no positive number
+    // (or rounds to 0 ms).
     static std::int64_t PeriodFromInterval(std::string_view text);
     static constexpr std::int64_t kLongestPeriodMs = 2'147'460'000; // 35791 minutes, within a 32-bit timer
 
@@ -193,6 +222,9 @@ public:
 private:
     RefreshSummary RunRefresh(const std::vector<std::string>& ids, CompetitorRefreshSink& sink, std::stop_token stop);
     bool Mark(CompetitorRow& row, std::string& warning);
+    // A goods item's records were deleted: a refresh running now stores nothing for it.
+    void Dropped(const std::string& goods_id);
+    void ForgetDropped(); // a refresh begins: only goods dropped from now on count
 
     Paths m_paths;
     Clock m_clock;
@@ -202,6 +234,8 @@ private:
     DateTime m_lastTickDate;
     bool m_midnightPending = false;
     BusyFlag m_refreshBusy; // refresh_running
+    std::mutex m_droppedMutex; // guards m_dropped and the refresh's write of its samples
+    std::unordered_set<std::string> m_dropped; // goods ids whose records were deleted since the refresh began
     Job m_lookupJob;
     Job m_refreshJob; // last: stopped and joined first
 };

@@ -20,8 +20,11 @@ namespace shangque {
 struct SalesRecordSample {
     std::string time; // YYYY-MM-DD hh:mm:ss
     long long sales = 0;
-    long long price = 0;
+    std::string price; // yuan, shortest decimal form ("19.9"); "" when the sample has no readable price
 };
+
+// A stored price text in its shortest decimal form ("19.90" gives "19.9"); "" when it is no price.
+std::string SalesPriceText(const std::string& stored);
 
 struct SalesRecordLoad {
     bool ok = false; // the database was read and the goods item has samples
@@ -38,7 +41,8 @@ inline constexpr const char* kSalesRecordEmptyMessage = "无记录或请重试";
 SalesRecordLoad LoadSalesRecords(const std::filesystem::path& database, const std::string& goods_id);
 
 // Starts the document afresh and fills it: the x axis holds the sample times, series 0 "新增销量" the growth
-// since the first sample, series 1 "价格" the prices, five unnamed empty series after them; the legend lists
+// since the first sample, series 1 "价格" the prices ("-", a gap, where a sample has none), five unnamed empty
+// series after them; the legend lists
 // the named series only. Returns the option text.
 std::string BuildSalesChartOptions(
     JsonDoc& options, const std::string& goods_id, const std::vector<SalesRecordSample>& samples);

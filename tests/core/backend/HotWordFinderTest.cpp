@@ -2,6 +2,7 @@
 // queries against the simulator (several words, failures that must not read as "完成").
 #include "MerchantTestSession.h"
 
+#include "RefusalAnswers.h"
 #include "backend/HotWordFinder.h"
 
 #include <gmock/gmock.h>
@@ -134,17 +135,29 @@ TEST_F(HotWordFinderTest, AFailedQueryEndsWithItsErrorNotDone)
     HotWordQuery refused { { "", "", "" }, { "夏季", "封禁词", "大码" }, 7 };
     HotWordSummary summary = HotWordFinder::QueryHotWords(session, refused, sink, {}, std::chrono::milliseconds(1));
     EXPECT_FALSE(summary.completed);
-    EXPECT_EQ(summary.message, "该词暂不支持查询");
+    EXPECT_EQ(summary.message, "平台拒绝：该词暂不支持查询");
     EXPECT_EQ(sink.rows.size(), 10u); // the other words still come
 
-    for (SimFaultKind fault : { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson }) {
-        sim().SetFault(HotWordFinder::kQueryPath, Fault(fault));
+    // what the platform answers when polled often: a failure with its words, never "完成" with no rows
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault(HotWordFinder::kQueryPath, refusal.fault);
         Collected none;
         summary = HotWordFinder::QueryHotWords(session, { { "1", "", "" }, {}, 7 }, none);
-        EXPECT_FALSE(summary.completed) << SimFaultKindName(fault);
-        EXPECT_EQ(summary.message, "查询失败");
-        EXPECT_TRUE(none.rows.empty());
+        EXPECT_FALSE(summary.completed) << refusal.name;
+        EXPECT_EQ(summary.message, refusal.message) << refusal.name;
+        EXPECT_TRUE(none.rows.empty()) << refusal.name;
     }
+    // the category boxes: a refusal is a failure with its words, not an empty box
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/earth/api/mallInfo/catList", refusal.fault);
+        const ShopCategoryList list = HotWordFinder::LoadShopCategories(session);
+        EXPECT_FALSE(list.ok) << refusal.name;
+        EXPECT_EQ(list.failure, refusal.message) << refusal.name;
+    }
+    sim().SetFault(HotWordFinder::kQueryPath, Fault(SimFaultKind::TruncatedJson));
+    Collected none;
+    summary = HotWordFinder::QueryHotWords(session, { { "1", "", "" }, {}, 7 }, none);
+    EXPECT_EQ(summary.message, "平台返回了无法识别的内容");
 }
 
 TEST_F(HotWordFinderTest, StopEndsTheQueriesAtOnce)

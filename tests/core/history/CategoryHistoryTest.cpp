@@ -78,7 +78,7 @@ TEST_F(CategoryHistoryTest, TrendHasFiveNamedSeriesAndTwoEmptyOnes)
         { "二级排名", { 0, 8 } },
         { "三级排名", { 0, 2 } },
         { "销量", { 100, 0 } },
-        { "价格", { 12, 13 } },
+        { "价格", {} }, // below: prices as stored
         { "", {} },
         { "", {} },
     };
@@ -86,11 +86,14 @@ TEST_F(CategoryHistoryTest, TrendHasFiveNamedSeriesAndTwoEmptyOnes)
     for (std::size_t n = 0; n < std::size(expected); ++n) {
         const auto& series = json["series"][n];
         EXPECT_EQ(series["name"], expected[n].name) << n;
-        EXPECT_EQ(series["data"].get<std::vector<long long>>(), expected[n].data) << n;
+        if (n != 4)
+            EXPECT_EQ(series["data"].get<std::vector<long long>>(), expected[n].data) << n;
         EXPECT_EQ(series["type"], "line") << n;
         EXPECT_EQ(series["smooth"], true) << n;
         EXPECT_EQ(series["areaStyle"]["normal"], nlohmann::json::object()) << n;
     }
+    EXPECT_EQ(json["series"][4]["data"], nlohmann::json::array({ 12.9, 13.5 }));
+    EXPECT_NE(trend.option_text.find(R"("data":[12.9,13.5])"), std::string::npos); // not 12.900000000000000355
 }
 
 TEST(CategoryHistoryFiles, MissingFileIsCreatedAndAForeignFileIsKept)

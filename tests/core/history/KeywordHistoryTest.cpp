@@ -156,7 +156,7 @@ TEST_F(KeywordHistoryTest, TrendOfThreeRecordsTruncatesNumbersAndKeepsRecordOrde
     EXPECT_EQ(json["series"][1]["name"], "排名");
     EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, 0, 12 }));
     EXPECT_EQ(json["series"][2]["name"], "价格");
-    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12, 12, 13 }));
+    EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12.9, 12.9, 13.5 })); // prices as stored
     for (int n = 3; n < 7; ++n) {
         EXPECT_EQ(json["series"][n]["name"], "");
         EXPECT_EQ(json["series"][n]["data"], nlohmann::json::array());

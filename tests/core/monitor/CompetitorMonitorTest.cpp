@@ -1,6 +1,7 @@
 // The competitor monitor against the simulator: look-ups, marking, sampling, deleting and the timers.
 #include "monitor/CompetitorMonitor.h"
 
+#include "RefusalAnswers.h"
 #include "SimGoods.h"
 #include "SimHostsTest.h"
 #include "TempDir.h"
@@ -87,16 +88,24 @@ TEST_F(CompetitorMonitorTest, QueryLooksEachIdUpOnce)
     EXPECT_EQ(sim().Requests().size(), 2u);
 }
 
-TEST_F(CompetitorMonitorTest, FailedAnswersLeaveTheirColumnsEmpty)
+TEST_F(CompetitorMonitorTest, RefusedAndUnreadableAnswersAreFailedRowsNeverEmptyOnes)
 {
     CompetitorMonitor monitor(Paths());
-    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Http500));
-    const CompetitorRow failed = monitor.LookupGoods("880102");
-    EXPECT_FALSE(failed.looked_up);
-    EXPECT_EQ(failed.sales + failed.price + failed.created + failed.days + failed.daily_sales, "");
+    for (const test::RefusalCase& refusal : test::RefusalCases()) {
+        sim().SetFault("/v3/goods/", refusal.fault);
+        const CompetitorRow failed = monitor.LookupGoods("880102");
+        EXPECT_FALSE(failed.looked_up) << refusal.name;
+        EXPECT_EQ(failed.failure, refusal.message) << refusal.name;
+        const auto cells = failed.Cells(1);
+        for (int column : { CompetitorRow::kSales, CompetitorRow::kDailySales, CompetitorRow::kCreated,
+                 CompetitorRow::kDays, CompetitorRow::kPrice })
+            EXPECT_EQ(cells[column], "查询失败") << refusal.name;
+        EXPECT_EQ(FetchCompetitorGoods("880102").refused, refusal.verification) << refusal.name;
+    }
     sim().ClearFaults();
     const CompetitorRow shortSn = monitor.LookupGoods(sim_goods::kShortSnId);
     EXPECT_TRUE(shortSn.looked_up);
+    EXPECT_TRUE(shortSn.failure.empty());
     EXPECT_FALSE(shortSn.sales.empty());
     EXPECT_EQ(shortSn.created + shortSn.days + shortSn.daily_sales, "");
 }
@@ -148,27 +157,53 @@ TEST_F(CompetitorMonitorTest, RefreshSamplesOnlyMarkedRows)
     EXPECT_EQ(sink->samples[1].previous_sales, 25);
 }
 
-TEST_F(CompetitorMonitorTest, RefreshStopsAtTheFirstGoodsWithoutSales)
+TEST_F(CompetitorMonitorTest, RefreshSkipsAndNamesTheGoodsItCannotSample)
 {
     CompetitorMonitor monitor(Paths());
     ASSERT_TRUE(monitor.EnsureDatabase().ok);
     RecordingSink sink;
-    RefreshSummary summary = monitor.RefreshSales({ "880102", sim_goods::kNoSalesId, "880103" }, sink);
+    RefreshSummary summary
+        = monitor.RefreshSales({ "880102", sim_goods::kNoSalesId, "880103", sim_goods::kNoPriceId }, sink);
     EXPECT_FALSE(summary.completed);
-    EXPECT_EQ(summary.stopped_at, sim_goods::kNoSalesId);
-    EXPECT_EQ(summary.stored, 1);
+    EXPECT_EQ(summary.total, 4);
+    EXPECT_EQ(summary.stored, 3);
+    ASSERT_EQ(summary.skipped.size(), 1u);
+    EXPECT_EQ(summary.skipped[0].goods_id, sim_goods::kNoSalesId);
+    EXPECT_EQ(summary.skipped[0].reason, "无销量");
+    EXPECT_EQ(summary.HealthText(),
+        "最近采样 " + summary.time.substr(11, 5) + "，4个宝贝中3个成功，未采到：880104（无销量）");
     EXPECT_EQ(Stored("880102").size(), 1u);
-    EXPECT_TRUE(Stored("880103").empty());
+    EXPECT_EQ(Stored("880103").size(), 1u); // the goods below the one without sales are still sampled
+    const auto noPrice = Stored(sim_goods::kNoPriceId);
+    ASSERT_EQ(noPrice.size(), 1u);
+    EXPECT_EQ(noPrice[0].sales, "321");
+    EXPECT_EQ(noPrice[0].price, ""); // sales without a readable price: stored with an empty price
 
     summary = monitor.RefreshSales({ "880102", "880103" }, sink);
     EXPECT_TRUE(summary.completed);
-    EXPECT_EQ(Stored("880103").size(), 1u);
+    EXPECT_EQ(summary.HealthText(), "最近采样 " + summary.time.substr(11, 5) + "，2个宝贝中2个成功");
+}
 
-    // A failed answer is no sample either.
-    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Garbage));
-    summary = monitor.RefreshSales({ "880102" }, sink);
-    EXPECT_EQ(summary.stopped_at, "880102");
-    EXPECT_EQ(Stored("880102").size(), 2u);
+TEST_F(CompetitorMonitorTest, ARefusalEndsThePassAndIsReportedNotStored)
+{
+    CompetitorMonitor monitor(Paths());
+    ASSERT_TRUE(monitor.EnsureDatabase().ok);
+    RecordingSink sink;
+    for (const test::RefusalCase& refusal : test::RefusalCases()) {
+        sim().SetFault("/v3/goods/", refusal.fault);
+        sim().ClearRequests();
+        const RefreshSummary summary = monitor.RefreshSales({ "880102", "880103" }, sink);
+        EXPECT_EQ(summary.stored, 0) << refusal.name;
+        ASSERT_EQ(summary.skipped.size(), 2u) << refusal.name;
+        EXPECT_EQ(summary.skipped[0].reason, refusal.message) << refusal.name;
+        EXPECT_EQ(summary.refused, refusal.verification) << refusal.name;
+        EXPECT_EQ(summary.HealthText().substr(summary.HealthText().find("，")),
+            "，2个宝贝中0个成功，未采到：880102、880103（" + refusal.message + "）")
+            << refusal.name;
+        // a verification demand stops the pass: asking again would only be refused again
+        EXPECT_EQ(sim().Requests().size(), refusal.verification ? 1u : 2u) << refusal.name;
+    }
+    EXPECT_TRUE(Stored("880102").empty());
 }
 
 TEST_F(CompetitorMonitorTest, RefreshWithoutDatabaseStoresNothingAndCreatesNothing)
@@ -210,19 +245,25 @@ TEST_F(CompetitorMonitorTest, DeletingRowsAndRecords)
     EXPECT_FALSE(std::filesystem::exists(Paths().database));
 }
 
-TEST_F(CompetitorMonitorTest, RefreshUsesTheIdsMarkedWhenItStarted)
+TEST_F(CompetitorMonitorTest, RefreshUsesTheIdsMarkedWhenItStartedButStoresNothingForDeletedGoods)
 {
     CompetitorMonitor monitor(Paths());
     ASSERT_TRUE(monitor.EnsureDatabase().ok);
-    AddRows(monitor, { "880102", "880103" });
+    AddRows(monitor, { "880102", "880103", "880106" });
     monitor.MonitorAll();
     sim().SetFault("/v3/goods/", Fault(SimFaultKind::Slow, 300));
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_TRUE(monitor.StartRefresh(sink));
     EXPECT_FALSE(monitor.StartRefresh(sink)); // one at a time
-    monitor.ClearGrid(); // the merchant empties the grid meanwhile
+    // while the answers are on their way: the records of one goods item are deleted (it must not come
+    // back with one sample), then the grid is emptied (the others are still sampled)
+    ASSERT_TRUE(monitor.DeleteRecords(0).ok);
+    monitor.ClearGrid();
     monitor.WaitForWork();
-    EXPECT_EQ(sink->samples.size(), 2u);
+    EXPECT_TRUE(Stored("880102").empty());
+    EXPECT_EQ(Stored("880103").size(), 1u);
+    ASSERT_EQ(sink->samples.size(), 2u);
+    EXPECT_EQ(sink->samples[0].goods_id, "880103");
     EXPECT_FALSE(monitor.IsRefreshing());
 }
 
@@ -237,7 +278,13 @@ TEST_F(CompetitorMonitorTest, IntervalAndMidnight)
         { "0", 0 },
         { "", 0 },
         { "-5", 0 },
-        { "1.5", 0 },
+        { "1.5", 90'000 }, // decimals rounded to whole milliseconds
+        { "0.0001", 6 },
+        { ".5", 30'000 },
+        { "1.", 60'000 },
+        { "0.00000001", 0 },
+        { "1.2.3", 0 },
+        { "1,5", 0 },
         { "abc", 0 },
         { "99999999999999999999999", CompetitorMonitor::kLongestPeriodMs },
         { "35792", CompetitorMonitor::kLongestPeriodMs },

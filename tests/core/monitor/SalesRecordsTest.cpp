@@ -34,14 +34,14 @@ TEST_F(SalesRecordsTest, OneSample)
     ASSERT_TRUE(load.ok);
     ASSERT_EQ(load.samples.size(), 1u); // the other goods item's sample is not shown
     EXPECT_EQ(SalesDetailRows("880001", load.samples),
-        (std::vector<std::vector<std::string>> { { "1", "2026-03-05 10:00:00", "880001", "9", "1234", "0" } }));
+        (std::vector<std::vector<std::string>> { { "1", "2026-03-05 10:00:00", "880001", "9.9", "1234", "0" } }));
     EXPECT_EQ(SalesDailyRows("880001", load.samples),
-        (std::vector<std::vector<std::string>> { { "1", "2026-03-05", "880001", "9", "9", "1234", "1234", "0" } }));
+        (std::vector<std::vector<std::string>> { { "1", "2026-03-05", "880001", "9.9", "9.9", "1234", "1234", "0" } }));
     JsonDoc options;
     const std::string text = BuildSalesChartOptions(options, "880001", load.samples);
     EXPECT_NE(text.find(R"("xAxis":{"data":["2026-03-05 10:00:00"]})"), std::string::npos);
     EXPECT_NE(text.find(R"("name":"新增销量","type":"line","smooth":true,"data":[0])"), std::string::npos);
-    EXPECT_NE(text.find(R"("name":"价格","type":"line","smooth":true,"data":[9])"), std::string::npos);
+    EXPECT_NE(text.find(R"("name":"价格","type":"line","smooth":true,"data":[9.9])"), std::string::npos);
 }
 
 TEST_F(SalesRecordsTest, TwoDays)
@@ -51,7 +51,7 @@ TEST_F(SalesRecordsTest, TwoDays)
     const SalesRecordLoad load = LoadSalesRecords(m_db, "22");
     ASSERT_TRUE(load.ok);
     EXPECT_EQ(SalesDailyRows("22", load.samples),
-        (std::vector<std::vector<std::string>> { { "1", "2026-03-05", "22", "9", "10", "999", "1003", "4" },
+        (std::vector<std::vector<std::string>> { { "1", "2026-03-05", "22", "9.9", "10", "999", "1003", "4" },
             { "2", "2026-03-06", "22", "12", "12", "1003", "1010", "7" } }));
     const auto detail = SalesDetailRows("22", load.samples);
     ASSERT_EQ(detail.size(), 4u);
@@ -63,7 +63,7 @@ TEST_F(SalesRecordsTest, TwoDays)
 TEST_F(SalesRecordsTest, ChartOptionsNameOnlyTheNamedSeriesInTheLegend)
 {
     JsonDoc options;
-    const std::string text = BuildSalesChartOptions(options, "123", { { "t1", 100, 9 }, { "t2", 105, 9 } });
+    const std::string text = BuildSalesChartOptions(options, "123", { { "t1", 100, "9" }, { "t2", 105, "9" } });
     const std::string empty = R"({"name":"","type":"line","smooth":true,"data":[],"areaStyle":{"normal":{}}})";
     EXPECT_EQ(text,
         R"({"title":{"text":"宝贝id：123","subtext":"注：点击折线名开关显示。"},"xAxis":{"data":["t1","t2"]},)"
@@ -71,6 +71,22 @@ TEST_F(SalesRecordsTest, ChartOptionsNameOnlyTheNamedSeriesInTheLegend)
         R"("areaStyle":{"normal":{}}},{"name":"价格","type":"line","smooth":true,"data":[9,9],"areaStyle":{"normal":{}}},)"
             + empty + "," + empty + "," + empty + "," + empty + "," + empty
             + R"(],"legend":{"data":["新增销量","价格"]},"tooltip":{"trigger":"axis"}})");
+}
+
+TEST_F(SalesRecordsTest, PricesAreShownAsStoredAndAMissingPriceLeavesAGap)
+{
+    Store({ { "2026-03-05 10:00:00", "100", "22", "19.90" }, { "2026-03-05 11:00:00", "103", "22", "" },
+        { "2026-03-05 12:00:00", "104", "22", "12.93" } });
+    const SalesRecordLoad load = LoadSalesRecords(m_db, "22");
+    ASSERT_TRUE(load.ok);
+    const auto detail = SalesDetailRows("22", load.samples);
+    EXPECT_EQ(detail[0][3], "19.9");
+    EXPECT_EQ(detail[1][3], ""); // sampled with sales but without a readable price
+    EXPECT_EQ(SalesDailyRows("22", load.samples),
+        (std::vector<std::vector<std::string>> { { "1", "2026-03-05", "22", "12.93", "19.9", "100", "104", "4" } }));
+    JsonDoc options;
+    EXPECT_NE(BuildSalesChartOptions(options, "22", load.samples).find(R"("name":"价格","type":"line","smooth":true,"data":[19.9,"-",12.93])"),
+        std::string::npos);
 }
 
 TEST_F(SalesRecordsTest, NoSamplesOrNoDatabase)
