@@ -347,11 +347,11 @@ TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bidCell);
     // with its row selected, the box opens over the bid cell
     ASSERT_TRUE(editor->IsEditing());
-    EXPECT_EQ(editor->editBox()->text(), "0.05");
+    EXPECT_EQ(editor->editBox()->text(), "0.15");
     editor->editBox()->setText("9");
     QTest::keyClick(editor->editBox(), Qt::Key_Escape);
     EXPECT_FALSE(editor->IsEditing());
-    EXPECT_EQ(list->Cell(0, PromotionPage::kBid), "0.05");
+    EXPECT_EQ(list->Cell(0, PromotionPage::kBid), "0.15");
     ASSERT_TRUE(editor->Edit(1, PromotionPage::kBid));
     editor->editBox()->setText("0.07");
     QTest::keyClick(editor->editBox(), Qt::Key_Return);
@@ -362,7 +362,7 @@ TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
     editor->editBox()->setText("5");
     list->SortByColumn(PromotionPage::kHeat);
     EXPECT_FALSE(editor->IsEditing());
-    EXPECT_EQ(list->Cell(RowOf("a"), PromotionPage::kBid), "0.05");
+    EXPECT_EQ(list->Cell(RowOf("a"), PromotionPage::kBid), "0.15");
     EXPECT_EQ(list->Cell(RowOf("b"), PromotionPage::kBid), "0.07");
 }
 

@@ -44,8 +44,8 @@ TEST_F(PromotionCommandsTest, ReadsBalancePlansFiguresGoodsAndKeywords)
         { { "plan-figures", "--kind", "search", "--plan", "3000000001" },
             "计划实时消耗(元)\t该计划限额(元)\n123.456\t200\n" },
         { { "plan-keywords", "--plan", "1001", "--goods", "880002" },
-            "关键词id\t关键词\t热度\t质量分\t出价(元)\t排名[推广位]\t查排名时间\n30000000011\ta\t10\t75\t0.05\t\t\n"
-            "30000000012\tb\t20\t50\t0.06\t\t\n" },
+            "关键词id\t关键词\t热度\t质量分\t出价(元)\t排名[推广位]\t查排名时间\n30000000011\ta\t10\t75\t0.15\t\t\n"
+            "30000000012\tb\t20\t50\t0.16\t\t\n" },
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
@@ -78,7 +78,7 @@ TEST_F(PromotionCommandsTest, DryRunsPrintTheWriteAndSendNothing)
             "/venus/api/target/edit/maxCost\t{\"planId\":\"4294967301\",\"maxCost\":32300}\n" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880002", "--dry-run", "b=2.01" },
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":50},"
+            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":150},"
             "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":2010}]}\n" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880002", "--dry-run", "--batch", "1.005", "a", "b" },
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
@@ -86,12 +86,12 @@ TEST_F(PromotionCommandsTest, DryRunsPrintTheWriteAndSendNothing)
             "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":1005}]}\n" },
         { { "delete-keywords", "--plan", "1001", "--goods", "880002", "--dry-run", "a" },
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":60}]}\n" },
+            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":160}]}\n" },
         { { "add-keywords", "--plan", "1001", "--goods", "880002", "--bid", "0.5", "--dry-run", "新\"词", "a", "违规词",
               "新\"词" },
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":50},"
-            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":60},"
+            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":150},"
+            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":160},"
             "{\"manual\":1,\"word\":\"新\\\"词\",\"keywordId\":\"\",\"bid\":500}]}\n"
             "关键词\t结果\n新\"词\t未提交\na\t原来已经在推广\n违规词\t提示不符合您的商品\n" },
     };
