@@ -371,16 +371,15 @@ void LimitRaiser::RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, s
         if (pass.stopped || stop.stop_requested())
             return;
         if (!pass.ok) {
-            failure = pass.message.empty() ? std::string(kFailedText) : pass.message;
+            const std::string why = pass.message.empty() ? std::string(kFailedText) : pass.message;
             if (pass.retryable && retries < static_cast<int>(m_retryWaits.size())) {
                 const auto wait = m_retryWaits[static_cast<std::size_t>(retries++)];
-                sink->Retrying(failure, wait);
-                if (!Delay(wait, stop)) {
-                    failure.clear();
+                sink->Retrying(why, wait);
+                if (!Delay(wait, stop))
                     return;
-                }
                 continue;
             }
+            failure = why;
             sink->Message(failure);
             return;
         }

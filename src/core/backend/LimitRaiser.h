@@ -25,6 +25,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shangque {
@@ -33,6 +34,17 @@ class PlatformSession;
 
 // The window's boxes as typed.
 struct RaiseInput {
+    RaiseInput(std::string amount = {}, std::string interval = {}, bool searchPlans = false, bool scenePlans = false,
+        std::string ceiling = {}, bool neverLower = false)
+        : amount_text(std::move(amount))
+        , interval_text(std::move(interval))
+        , search(searchPlans)
+        , scene(scenePlans)
+        , ceiling_text(std::move(ceiling))
+        , never_lower(neverLower)
+    {
+    }
+
     std::string amount_text; // "限额：在实时消耗上加价(元)："
     std::string interval_text; // "间隔多久加一次(秒)："
     bool search = false; // "搜索推广"

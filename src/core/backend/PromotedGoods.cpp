@@ -409,6 +409,10 @@ PreparedBids KeywordSet::Prepare(const std::vector<std::pair<std::string, std::s
     const std::vector<std::string>& removed, const std::vector<std::pair<std::string, std::string>>& added) const
 {
     PreparedBids refused;
+    if (!Complete()) {
+        refused.message = m_loaded.message.empty() ? PromotedGoods::kKeywordsFailedMessage : m_loaded.message;
+        return refused;
+    }
     for (const auto& [id, text] : bids) {
         if (!Find(id)) { // only the loaded keywords can be changed
             refused.message = std::string(PromotedGoods::kBadKeywordIdPrefix) + id;
