@@ -229,6 +229,8 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     ClickPlan(0);
     promotion().ClearWrites();
     EXPECT_FALSE(page->Writing());
+    EXPECT_EQ(page->keywordState().load, KeywordListState::Load::None);
+    EXPECT_EQ(page->keywordList()->RowCount(), 0);
     page->SubmitKeywordBids();
     EXPECT_EQ(messages.back(), "关键词读取失败，请点刷新") << messages.join("|").toStdString();
     EXPECT_TRUE(promotion().Writes().empty());
@@ -407,6 +409,7 @@ TEST_F(PromotionPageTest, ADeleteInFlightWhileTheGoodsChangeLandsOnItsGoodsItemO
     page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));
     page->LoadGoodsKeywords();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("提交成功"); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return page->keywordList()->RowCount() == 2; })); // reloaded after the delete
     Settle();
     ASSERT_EQ(promotion().Keywords("5001").size(), 3u); // the delete went to 880001
     EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
