@@ -384,8 +384,8 @@ TEST_F(PromotionPageTest, AnAddInFlightWhileTheGoodsChangeSendsNothing)
     page->AddKeywords();
     ASSERT_TRUE(page->Writing());
     // nothing that would change the target can be used while the add runs
-    for (QWidget* control : std::initializer_list<QWidget*> { page->goodsGrid(), page->goodsTabs(),
-             page->searchPlanList(), page->scenePlanList(), page->planTabs() })
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             page->goodsGrid(), page->goodsTabs(), page->searchPlanList(), page->scenePlanList(), page->planTabs() })
         EXPECT_FALSE(control->isEnabled());
     // ... and should the list change all the same, the add does not follow it
     page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));

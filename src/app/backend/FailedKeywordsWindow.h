@@ -19,8 +19,8 @@ public:
     static constexpr const char* kNotSubmittedNote = "以上是添加失败的关键词，符合的词未提交成功";
     static constexpr const char* kNothingPassedNote = "以上是添加失败的关键词";
 
-    FailedKeywordsWindow(const QStringList& unsuitable, const QStringList& promoted, const QString& note,
-        QWidget* parent = nullptr);
+    FailedKeywordsWindow(
+        const QStringList& unsuitable, const QStringList& promoted, const QString& note, QWidget* parent = nullptr);
 
     // The box's text: both headings with their words, one per line.
     static QString Text(const QStringList& unsuitable, const QStringList& promoted);

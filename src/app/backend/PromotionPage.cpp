@@ -204,13 +204,12 @@ void PromotionPage::Ask(const QString& text, std::function<void()> then, std::fu
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, this,
-        [then = std::move(then), cancelled = std::move(cancelled)](int result) {
-            if (result == QMessageBox::Ok)
-                then();
-            else if (cancelled)
-                cancelled();
-        });
+    connect(box, &QMessageBox::finished, this, [then = std::move(then), cancelled = std::move(cancelled)](int result) {
+        if (result == QMessageBox::Ok)
+            then();
+        else if (cancelled)
+            cancelled();
+    });
     box->open();
 }
 

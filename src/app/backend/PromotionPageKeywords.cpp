@@ -367,15 +367,15 @@ void PromotionPage::SetWriting(bool writing)
 {
     m_writing = writing;
     // nothing that would change a write's target can be used while it runs
-    for (QWidget* control : std::initializer_list<QWidget*> { m_keywords, m_planTabs, m_searchPlans, m_scenePlans,
-             m_grid, m_goodsTabs, m_limitButton, m_readButton })
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             m_keywords, m_planTabs, m_searchPlans, m_scenePlans, m_grid, m_goodsTabs, m_limitButton, m_readButton })
         control->setEnabled(!writing);
     SetKeywordButtons(m_keywordSet && m_keywordSet->Complete());
     m_reloadButton->setEnabled(!writing && m_loadedGoodsRow > 0);
 }
 
-void PromotionPage::SendBids(const PreparedBids& bids, std::shared_ptr<const KeywordSet> set,
-    std::function<void(bool sent, bool ok)> afterDone)
+void PromotionPage::SendBids(
+    const PreparedBids& bids, std::shared_ptr<const KeywordSet> set, std::function<void(bool sent, bool ok)> afterDone)
 {
     auto notSent = [afterDone] {
         if (afterDone)
@@ -412,8 +412,8 @@ void PromotionPage::SendBids(const PreparedBids& bids, std::shared_ptr<const Key
         questions << QString::fromUtf8(PromotedGoods::kPageLimitQuestion);
     if (const std::string unusual = bids.UnusualQuestion(); !unusual.empty())
         questions << Q(unusual);
-    questions << QStringLiteral("宝贝%1将提交以下修改：\n%2\n确定提交？")
-                     .arg(Q(bids.origin.goods_id), Q(bids.ChangeList()));
+    questions
+        << QStringLiteral("宝贝%1将提交以下修改：\n%2\n确定提交？").arg(Q(bids.origin.goods_id), Q(bids.ChangeList()));
     // A cancelled question sends nothing; the words an add found unsuitable are still shown then.
     AskAll(questions, send, notSent);
 }
@@ -520,8 +520,8 @@ void PromotionPage::AddKeywords()
                 failed->show();
             };
             if (outcome.failed) { // nothing is added and nothing is submitted
-                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("（") + outcome.failed_word
-                    + QStringLiteral("）"));
+                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("（")
+                    + outcome.failed_word + QStringLiteral("）"));
                 showFailed(FailedKeywordsWindow::kNotSubmittedNote);
                 return;
             }
@@ -532,7 +532,8 @@ void PromotionPage::AddKeywords()
             std::vector<std::pair<std::string, std::string>> added;
             for (const auto& [word, heat] : outcome.passed)
                 added.emplace_back(word, bidText);
-            const PreparedBids bids = set->Prepare(m_keywordSet == set ? TypedBids() : decltype(TypedBids()) {}, {}, added);
+            const PreparedBids bids
+                = set->Prepare(m_keywordSet == set ? TypedBids() : decltype(TypedBids()) {}, {}, added);
             SendBids(bids, set, [this, showFailed](bool sent, bool ok) {
                 showFailed(sent && ok ? FailedKeywordsWindow::kSubmittedNote : FailedKeywordsWindow::kNotSubmittedNote);
                 if (ok) // the new words get their ids

@@ -4,10 +4,10 @@
 // again 1 and then 5 minutes later; a run that stops on a failure sends an alert with --notify. A pass in
 // which every plan had to be skipped is a failure (exit 1).
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "MerchantCookies.h"
 #include "OutputTable.h"
-#include "CliNotify.h"
 #include "backend/LimitRaiser.h"
 #include "backend/LimitRaiserAlert.h"
 #include "jobs/Delay.h"
@@ -114,8 +114,7 @@ SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
     for (int pass = 0; pass < passes;) {
         const RaisePass result = raiser.RaiseLimitsOnce(input, sink, {}, dryRun);
         if (!result.ok) {
-            const std::string failure
-                = result.message.empty() ? std::string(LimitRaiser::kFailedText) : result.message;
+            const std::string failure = result.message.empty() ? std::string(LimitRaiser::kFailedText) : result.message;
             if (result.retryable && retries < 2) {
                 const auto wait = retryWaits[retries++];
                 ctx.Message(failure + "，" + std::to_string(wait.count() / 60) + "分钟后重试");

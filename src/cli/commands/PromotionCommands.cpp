@@ -336,8 +336,7 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
 {
     CliArgs a;
     std::string planId, goodsId;
-    if (const int code
-        = ParsePlanAndGoods(ctx, args, { "--batch" }, { "--dry-run", "--force" }, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, { "--batch" }, { "--dry-run", "--force" }, a, planId, goodsId))
         return code;
     if (a.positional().empty())
         return ctx.UsageError("name the keywords to change");

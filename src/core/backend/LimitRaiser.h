@@ -145,8 +145,8 @@ public:
     static std::optional<std::int64_t> NewLimit(std::int64_t amount, std::int64_t spend);
     // The limit to write for a plan: NewLimit, never above the ceiling; nullopt (keep the plan's limit)
     // when never-lower is on and the plan's current limit is at least that high.
-    static std::optional<std::int64_t> PlannedLimit(const RaiseSettings& settings, bool neverLower, std::int64_t spend,
-        std::optional<std::int64_t> current);
+    static std::optional<std::int64_t> PlannedLimit(
+        const RaiseSettings& settings, bool neverLower, std::int64_t spend, std::optional<std::int64_t> current);
     static std::string LimitPath(PlanKind kind);
     // {"planId":"<id>","maxCost":<limit>}: the id as a string, the limit a whole number of thousandths.
     static std::string LimitBody(const std::string& planId, std::int64_t limit);

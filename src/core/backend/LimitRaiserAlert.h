@@ -19,9 +19,10 @@ inline NotifyMessage LimitRaiserStoppedMessage(
     message.title = "自动加价已停止";
     const std::string shop = shopName.empty() ? shopId : shopName + "（" + shopId + "）";
     message.text = "【商鹊】自动加价已停止\n店铺：" + shop + "\n原因：" + reason;
-    message.json = nlohmann::json { { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "shop_id", shopId }, { "shop_name", shopName }, { "reason", reason } }
-                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    message.json = nlohmann::json {
+        { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text },
+        { "shop_id", shopId }, { "shop_name", shopName }, { "reason", reason }
+    }.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return message;
 }
 

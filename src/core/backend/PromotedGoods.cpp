@@ -27,7 +27,6 @@ std::string RatioText(std::int64_t a, std::int64_t b, std::int64_t scale)
     return FormatDecimalUnits(static_cast<std::int64_t>(hundredths), kHundredths);
 }
 
-
 } // namespace
 
 std::vector<std::string> PlanGoodsRow::Cells(int number) const
@@ -226,8 +225,8 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
         return result;
     }
     if (answer.status >= 400 || !MerchantSucceeded(answer.body)) {
-        result.message = std::string(kKeywordsFailedMessage) + "（" + UnreadableAnswerMessage(answer.status, answer.body)
-            + "）";
+        result.message
+            = std::string(kKeywordsFailedMessage) + "（" + UnreadableAnswerMessage(answer.status, answer.body) + "）";
         return result;
     }
     bool complete = false;
@@ -438,7 +437,8 @@ PreparedBids KeywordSet::Prepare(const std::vector<std::pair<std::string, std::s
         const auto old = ParseDecimalUnits(row.bid, kThousandths);
         if (!old || *old != *typed) {
             const std::string shown = FormatDecimalUnits(*typed, kThousandths);
-            changes.push_back({ KeywordChange::Kind::Bid, row.word, row.bid, shown, old && UnusualRaise(*old, *typed) });
+            changes.push_back(
+                { KeywordChange::Kind::Bid, row.word, row.bid, shown, old && UnusualRaise(*old, *typed) });
         }
         rows.push_back({ row.keyword_id, row.word, bid });
     }

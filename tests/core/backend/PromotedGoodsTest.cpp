@@ -151,7 +151,7 @@ TEST_F(PromotedGoodsTest, BadRowsRefuseTheWholeSubmit)
 {
     KeywordListState state;
     state.load = KeywordListState::Load::Complete;
-    state.origin = { "1001", "5001", "880001", "200" };
+    state.origin = { "1001", "5001", "880001", "200", {}, {} };
     struct Case {
         std::vector<KeywordRowText> rows;
         const char* message;

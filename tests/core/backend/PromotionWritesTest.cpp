@@ -50,11 +50,12 @@ TEST(WriteAnswers, OnlyA2xxJsonObjectWithSuccessTrueIsADoneWrite)
 TEST(PromotionReaders, AnEntryWithAnExtraMemberKeepsItsOwnValues)
 {
     // goods A carries one member more before "bid": it keeps its bid, B keeps its own and stays
-    const std::string goods = R"({"success":true,"result":{"planGoodsList":[)"
-                              R"({"planGoodsId":5001,"goodsId":880001,"goodsName":"A","promo":1,"bid":300,"keywordsNum":4,)"
-                              R"("hdThumbUrl":"","imprNum":1,"clickNum":1,"totalSpend":1,"payGmv":1},)"
-                              R"({"planGoodsId":5002,"goodsId":880002,"goodsName":"B","bid":9990,"keywordsNum":2,)"
-                              R"("hdThumbUrl":"","imprNum":0,"clickNum":0,"totalSpend":0,"payGmv":0}]}})";
+    const std::string goods
+        = R"({"success":true,"result":{"planGoodsList":[)"
+          R"({"planGoodsId":5001,"goodsId":880001,"goodsName":"A","promo":1,"bid":300,"keywordsNum":4,)"
+          R"("hdThumbUrl":"","imprNum":1,"clickNum":1,"totalSpend":1,"payGmv":1},)"
+          R"({"planGoodsId":5002,"goodsId":880002,"goodsName":"B","bid":9990,"keywordsNum":2,)"
+          R"("hdThumbUrl":"","imprNum":0,"clickNum":0,"totalSpend":0,"payGmv":0}]}})";
     bool read = false;
     const auto rows = PromotedGoods::ParsePlanGoods(goods, &read);
     ASSERT_TRUE(read);
@@ -67,8 +68,8 @@ TEST(PromotionReaders, AnEntryWithAnExtraMemberKeepsItsOwnValues)
     EXPECT_TRUE(PromotedGoods::ParsePlanGoods(missing, &read).empty());
     EXPECT_FALSE(read);
     // an empty plan is read, not a failure
-    EXPECT_TRUE(PromotedGoods::ParsePlanGoods(R"({"success":true,"result":{"total":0,"planGoodsList":[]}})", &read)
-                    .empty());
+    EXPECT_TRUE(
+        PromotedGoods::ParsePlanGoods(R"({"success":true,"result":{"total":0,"planGoodsList":[]}})", &read).empty());
     EXPECT_TRUE(read);
 
     const std::string figures = R"({"success":true,"result":{"result":[)"
@@ -82,8 +83,9 @@ TEST(PromotionReaders, AnEntryWithAnExtraMemberKeepsItsOwnValues)
 
 TEST(PromotionReaders, AKeywordListShorterThanItsTotalIsPartial)
 {
-    std::string list = R"({"success":true,"result":{"total":3,"keywordList":[)"
-                       R"({"id":1,"word":"a","score":3,"heat":1,"bid":100},{"id":2,"word":"b","score":3,"heat":1,"bid":100}]}})";
+    std::string list
+        = R"({"success":true,"result":{"total":3,"keywordList":[)"
+          R"({"id":1,"word":"a","score":3,"heat":1,"bid":100},{"id":2,"word":"b","score":3,"heat":1,"bid":100}]}})";
     bool complete = true;
     EXPECT_EQ(PromotedGoods::ParseGoodsKeywords(list, complete).size(), 2u);
     EXPECT_FALSE(complete);
@@ -126,7 +128,8 @@ TEST_F(PromotionWritesTest, AKeywordSetSentToAnotherGoodsItemIsRefusedByThePlatf
     EXPECT_THAT(result.message, HasSubstr("关键词不属于该推广宝贝"));
     EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
     // and a bid under 0.1 yuan
-    const BidsResult low = PromotedGoods(session).SubmitKeywordBids(shoes.Prepare({ { "30000000001", "0.05" } }, {}, {}));
+    const BidsResult low
+        = PromotedGoods(session).SubmitKeywordBids(shoes.Prepare({ { "30000000001", "0.05" } }, {}, {}));
     EXPECT_THAT(low.message, HasSubstr("出价不能低于0.1元"));
 }
 
@@ -135,8 +138,8 @@ TEST_F(PromotionWritesTest, AKeywordSetPreparesItsOwnChangesAndJournalsThem)
     const KeywordSet shoes = LoadSet("1001", "880001");
     EXPECT_EQ(shoes.Prepare({}, {}, {}).message, "出价没有变化，未提交");
     EXPECT_EQ(shoes.Prepare({ { "12345", "1" } }, {}, {}).message, "关键词id有误：12345"); // not in the set
-    const PreparedBids bids
-        = shoes.Prepare({ { "30000000001", "3.6" }, { "30000000002", "1.205" } }, { "30000000004" }, { { "新词", "0.5" } });
+    const PreparedBids bids = shoes.Prepare(
+        { { "30000000001", "3.6" }, { "30000000002", "1.205" } }, { "30000000004" }, { { "新词", "0.5" } });
     ASSERT_TRUE(bids.ok) << bids.message;
     EXPECT_EQ(bids.ChangeList(), "女鞋：0.35 → 3.6\n删除 凉鞋（原出价 0.1）\n新增 新词 0.5\n");
     EXPECT_EQ(bids.UnusualQuestion(), "出价异常：女鞋 0.35 → 3.6元，超过原出价的10倍，确定提交？");
