@@ -388,8 +388,17 @@ void LimitRaiser::RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, s
         const int current = IntervalSeconds(Input().interval_text);
         if (current >= kMinimumInterval)
             interval = current;
-        if (!Delay(std::chrono::seconds(interval), stop))
-            return;
+        // The wait in one-second steps: a run whose shop was logged out or replaced meanwhile ends at once.
+        for (int waited = 0; waited < interval; ++waited) {
+            if (!Delay(std::chrono::seconds(1), stop))
+                return;
+            std::lock_guard lock(m_mutex);
+            if (m_session.MallId() != m_runShop) {
+                failure = kShopChangedMessage;
+                sink->Message(failure);
+                return;
+            }
+        }
     }
 }
 

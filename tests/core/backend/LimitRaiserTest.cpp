@@ -324,14 +324,15 @@ TEST_F(LimitRaiserTest, TheRaiserStaysWithTheShopItStartedFor)
     ASSERT_TRUE(session.ReadShop().ok);
     LimitRaiser raiser(session);
     auto sink = std::make_shared<Recorder>();
-    raiser.UpdateInput({ "50", "3", true, false });
+    raiser.UpdateInput({ "50", "600", true, false });
     ASSERT_EQ(raiser.Start(sink).outcome, LimitRaiser::StartOutcome::Started);
     ASSERT_TRUE(sink->WaitFor([&] { return sink->passes == 1; }));
     const std::size_t written = plans().Edits().size();
-    session.Logout(); // another shop (here: none) in the same program
+    session.Logout(); // another shop (here: none) in the same program: the run ends during its wait
     ASSERT_TRUE(sink->WaitFor([&] { return sink->loopsEnded == 1; }));
     raiser.Wait();
     EXPECT_THAT(sink->endings, ElementsAre(LimitRaiser::kShopChangedMessage));
+    EXPECT_THAT(sink->messages, ElementsAre(LimitRaiser::kShopChangedMessage));
     EXPECT_EQ(plans().Edits().size(), written);
 }
 
