@@ -102,7 +102,7 @@ SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
         return 2;
 
     MerchantCookies login;
-    if (!login.Load(ctx))
+    if (!login.Load(ctx) || !login.ReadShop(ctx)) // the run's writes are bound to this shop and journaled with it
         return 1;
     OutputTable table(ctx.out(), ctx.format(), { "类型", "计划id", "计划名称", "今日消耗(元)", "新限额(元)", "结果" });
     RaiseTable sink(table, ctx);

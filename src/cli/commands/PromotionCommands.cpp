@@ -45,6 +45,8 @@ public:
     }
     ~CookieSession() { m_login.SaveIfRenewed(m_ctx); }
     bool Load() { return m_login.Load(m_ctx); }
+    // For a write: the login and its shop, which the write is bound to and journaled with.
+    bool LoadForWrite() { return m_login.Load(m_ctx) && m_login.ReadShop(m_ctx); }
     PlatformSession& session() { return m_login.session(); }
 
 private:
@@ -90,7 +92,7 @@ public:
     // there, else the exit code (the reason is printed).
     int Load(const std::string& planId, const std::string& goodsId)
     {
-        if (!m_cookies.Load())
+        if (!m_cookies.LoadForWrite())
             return 1;
         const PlanGoodsResult grid = m_engine.LoadPlanGoods(planId);
         if (!grid.ok)
@@ -238,7 +240,7 @@ SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit",
     if (const PlanLimitWrite checked = PromotionPlans::PreparePlanLimit(kind, planId, a.Value("--limit")); !checked.ok)
         return ctx.UsageError(checked.message);
     CookieSession cookies(ctx);
-    if (!cookies.Load())
+    if (!cookies.LoadForWrite())
         return 1;
     // The plan's figures first: the journal gets the old limit, and the questions today's spend.
     PromotionPlans plans(cookies.session());
