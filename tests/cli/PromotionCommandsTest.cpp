@@ -210,7 +210,8 @@ TEST_F(PromotionCommandsTest, UnusualChangesNeedForceAndEveryWriteIsOnRecord)
     EXPECT_EQ(journal.out.substr(0, journal.out.find('\n')), "时间\t店铺\t操作\t对象\t原值\t新值\t结果");
     EXPECT_NE(journal.out.find("\t修改限额\t计划 1001 T恤推广\t10\t12\t失败：服务器返回错误 500\n"), std::string::npos)
         << journal.out;
-    EXPECT_NE(journal.out.find("\t445566\t修改限额\t计划 1001 T恤推广\t150\t10\t成功\n"), std::string::npos) << journal.out;
+    EXPECT_NE(journal.out.find("\t445566\t修改限额\t计划 1001 T恤推广\t150\t10\t成功\n"), std::string::npos)
+        << journal.out;
     EXPECT_NE(journal.out.find("\t修改出价\t计划 1001 / 宝贝 880002 / 关键词 a\t0.15\t2\t成功\n"), std::string::npos)
         << journal.out;
     EXPECT_EQ(Run({ "journal", "--since", "2999-01-01" }).out, "时间\t店铺\t操作\t对象\t原值\t新值\t结果\n");
