@@ -4,6 +4,7 @@
 
 #include "backend/LimitRaiser.h"
 #include "backend/LimitRaiserWindow.h"
+#include "notify/AppNotifier.h"
 #include "widgets/ReportList.h"
 
 #include <QCheckBox>
@@ -65,6 +66,48 @@ TEST_F(LimitRaiserWindowTest, RunsStopsAndNeverStartsTwice)
     window->close();
     ASSERT_TRUE(WaitUntil([&] { return !window->Running(); }));
     EXPECT_EQ(LimitRaiserWindow::Existing(), window);
+    delete window;
+}
+
+TEST_F(LimitRaiserWindowTest, TheAmountIsTakenWhenEditingEndsAndAStoppedRunIsAlerted)
+{
+    LimitRaiserWindow* window = LimitRaiserWindow::Open(m_context, nullptr);
+    window->SetMessageSink([this](const QString& text) { messages << text; });
+    ASSERT_TRUE(WaitUntil([&] { return window->table(0)->RowCount() == 3; }));
+    window->searchBox()->setChecked(true);
+    window->amountBox()->setText(QStringLiteral("0"));
+    window->StartRun();
+    EXPECT_EQ(messages.last(), QStringLiteral("请填写正确的限额")); // 0 would stop every plan at once
+    EXPECT_FALSE(window->Running());
+
+    // "50" → "30" passes through "3": a pass never sees it, only the amount whose editing ended
+    window->amountBox()->setText(QStringLiteral("50"));
+    emit window->amountBox()->editingFinished();
+    window->amountBox()->setText(QStringLiteral("3"));
+    EXPECT_EQ(window->raiser().Input().amount_text, "50");
+    window->amountBox()->setText(QStringLiteral("30"));
+    emit window->amountBox()->editingFinished();
+    EXPECT_EQ(window->raiser().Input().amount_text, "30");
+    window->ceilingBox()->setText(QStringLiteral("150"));
+    emit window->ceilingBox()->editingFinished();
+    window->neverLowerBox()->setChecked(true);
+    EXPECT_EQ(window->raiser().Input().ceiling_text, "150");
+    EXPECT_TRUE(window->raiser().Input().never_lower);
+
+    // a run that stops on its own tells the merchant wherever the alerts go
+    window->ceilingBox()->clear();
+    emit window->ceilingBox()->editingFinished();
+    window->neverLowerBox()->setChecked(false);
+    AppNotifier& notifier = AppNotifier::Of(m_context);
+    notifier.SetDesktopMessagesForTesting(true);
+    SimPlanTables::Of(sim()).SetRefusal("余额不足");
+    window->StartRun();
+    ASSERT_TRUE(WaitUntil([&] { return !window->Running(); }));
+    EXPECT_EQ(messages.last(), QStringLiteral("搜索推广：余额不足"));
+    EXPECT_TRUE(WaitUntil([&] { return notifier.DesktopMessagesShown().contains(QStringLiteral("自动加价已停止")); }));
+    SimPlanTables::Of(sim()).SetRefusal("");
+    SaveScreenshot(window, QStringLiteral("limit_raiser_window_options"));
+    window->close();
     delete window;
 }
 

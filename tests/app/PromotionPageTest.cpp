@@ -5,12 +5,15 @@
 #include "SimPromotion.h"
 
 #include "backend/FailedKeywordsWindow.h"
+#include "backend/JournalWindow.h"
 #include "backend/PromotionPage.h"
 #include "frame/LoginLabels.h"
 #include "web/LoginStrip.h"
 #include "widgets/ImageGrid.h"
 #include "widgets/InPlaceCellEditor.h"
 #include "widgets/ReportList.h"
+
+#include <gmock/gmock.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -190,7 +193,7 @@ TEST_F(PromotionPageTest, GoodsWithPicturesAndBidsEditedInTheCell)
     list->SetCell(0, PromotionPage::kBid, "0.3555");
     promotion().ClearWrites();
     page->SubmitKeywordBids();
-    EXPECT_EQ(messages.back(), "出价格式有误：女鞋");
+    EXPECT_EQ(messages.back(), "出价格式有误：0.3555（女鞋）");
     EXPECT_TRUE(promotion().Writes().empty());
 }
 
@@ -199,6 +202,7 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     OpenKeywords(1, 0);
     // the merchant clicks the other goods row but stays on the keyword page: the list still is 880001's
     page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));
+    page->keywordList()->SetCell(RowOf("女鞋"), PromotionPage::kBid, "0.4");
     page->SubmitKeywordBids();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("提交成功"); }));
     Settle();
@@ -219,13 +223,16 @@ TEST_F(PromotionPageTest, WritesStayWithTheLoadedGoodsItem)
     ASSERT_EQ(words.size(), 4u);
     EXPECT_EQ(words[2].word, "雪地靴");
     EXPECT_EQ(words[2].bid, 3000);
-    EXPECT_EQ(words[0].bid, 350); // not ticked: unchanged
+    EXPECT_EQ(words[0].bid, 400); // not ticked: as submitted before
 
     // a plan click forgets the list: nothing can be written until the next load
     ClickPlan(0);
     promotion().ClearWrites();
+    EXPECT_FALSE(page->Writing());
+    EXPECT_EQ(page->keywordState().load, KeywordListState::Load::None);
+    EXPECT_EQ(page->keywordList()->RowCount(), 0);
     page->SubmitKeywordBids();
-    EXPECT_EQ(messages.back(), "关键词读取失败，请点刷新");
+    EXPECT_EQ(messages.back(), "关键词读取失败，请点刷新") << messages.join("|").toStdString();
     EXPECT_TRUE(promotion().Writes().empty());
     Settle();
     ClickPlan(1);
@@ -273,7 +280,7 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
     promotion().ClearWrites();
     page->addWordsBox()->setPlainText("好词\n故障词");
     page->AddKeywords();
-    ASSERT_TRUE(WaitUntil([&] { return messages.contains("添加关键词失败，请重开软件试试"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("添加关键词失败，请重开软件试试（故障词）"); }));
     Settle();
     EXPECT_EQ(page->keywordList()->RowCount(), 3);
     EXPECT_TRUE(promotion().Writes().empty());
@@ -289,8 +296,8 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
     list->SetChecked(RowOf("新词"), false);
     page->DeleteKeywords();
     ASSERT_TRUE(WaitUntil([&] { return messages.count("提交成功") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->RowCount() == 2; })); // reloaded from the platform
     Settle();
-    EXPECT_EQ(list->RowCount(), 2);
     ASSERT_EQ(promotion().Keywords("5002").size(), 2u);
     EXPECT_EQ(promotion().Keywords("5002")[0].word, "b");
 }
@@ -347,11 +354,11 @@ TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bidCell);
     // with its row selected, the box opens over the bid cell
     ASSERT_TRUE(editor->IsEditing());
-    EXPECT_EQ(editor->editBox()->text(), "0.05");
+    EXPECT_EQ(editor->editBox()->text(), "0.15");
     editor->editBox()->setText("9");
     QTest::keyClick(editor->editBox(), Qt::Key_Escape);
     EXPECT_FALSE(editor->IsEditing());
-    EXPECT_EQ(list->Cell(0, PromotionPage::kBid), "0.05");
+    EXPECT_EQ(list->Cell(0, PromotionPage::kBid), "0.15");
     ASSERT_TRUE(editor->Edit(1, PromotionPage::kBid));
     editor->editBox()->setText("0.07");
     QTest::keyClick(editor->editBox(), Qt::Key_Return);
@@ -362,8 +369,127 @@ TEST_F(PromotionPageTest, CellEditorOpensOverTheSelectedRowOnly)
     editor->editBox()->setText("5");
     list->SortByColumn(PromotionPage::kHeat);
     EXPECT_FALSE(editor->IsEditing());
-    EXPECT_EQ(list->Cell(RowOf("a"), PromotionPage::kBid), "0.05");
+    EXPECT_EQ(list->Cell(RowOf("a"), PromotionPage::kBid), "0.15");
     EXPECT_EQ(list->Cell(RowOf("b"), PromotionPage::kBid), "0.07");
+}
+
+// ---- writes bound to what they were prepared from -------------------------------------------------
+
+TEST_F(PromotionPageTest, AnAddInFlightWhileTheGoodsChangeSendsNothing)
+{
+    OpenKeywords(1, 0);
+    sim().SetFault(PromotionRequests::kCheckKeywordPath, Fault(SimFaultKind::Slow, 150));
+    page->addWordsBox()->setPlainText("新词一\n新词二\n新词三");
+    page->addBidBox()->setText("0.5");
+    page->AddKeywords();
+    ASSERT_TRUE(page->Writing());
+    // nothing that would change the target can be used while the add runs
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             page->goodsGrid(), page->goodsTabs(), page->searchPlanList(), page->scenePlanList(), page->planTabs() })
+        EXPECT_FALSE(control->isEnabled());
+    // ... and should the list change all the same, the add does not follow it
+    page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));
+    page->LoadGoodsKeywords();
+    ASSERT_TRUE(WaitUntil([&] { return !page->Writing() && page->Idle(); }, 10000));
+    EXPECT_EQ(page->keywordState().origin.goods_id, "880002");
+    EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(messages.contains("关键词列表已切换，未提交（宝贝880001）")) << messages.join("|").toStdString();
+    EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
+    EXPECT_EQ(promotion().Keywords("5001").size(), 4u);
+}
+
+TEST_F(PromotionPageTest, ADeleteInFlightWhileTheGoodsChangeLandsOnItsGoodsItemOnly)
+{
+    OpenKeywords(1, 0);
+    sim().SetFault(PromotionRequests::kKeywordBidsPath, Fault(SimFaultKind::Slow, 400));
+    page->keywordList()->SetChecked(RowOf("凉鞋"), true);
+    page->DeleteKeywords();
+    ASSERT_TRUE(page->Writing());
+    EXPECT_THAT(questions.last().toStdString(), ::testing::HasSubstr("删除 凉鞋（原出价 0.1）"));
+    page->goodsGrid()->setCurrentIndex(page->goodsGrid()->gridModel()->index(1, 2));
+    page->LoadGoodsKeywords();
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("提交成功"); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return page->keywordList()->RowCount() == 2; })); // reloaded after the delete
+    Settle();
+    ASSERT_EQ(promotion().Keywords("5001").size(), 3u); // the delete went to 880001
+    EXPECT_EQ(promotion().Keywords("5002").size(), 2u);
+    // the list shows 880002 as the platform holds it, never 880001's rows under 880002
+    EXPECT_EQ(page->keywordState().origin.goods_id, "880002");
+    EXPECT_EQ(page->keywordList()->RowCount(), 2);
+    EXPECT_EQ(RowOf("女鞋"), -1);
+}
+
+TEST_F(PromotionPageTest, ATabSwitchClearsTheFiguresAndTheLimitGoesToTheShownPlan)
+{
+    LogIn();
+    page->ReadSearchPlans();
+    ASSERT_TRUE(WaitUntil([&] { return page->searchPlanList()->count() == 3; }));
+    ClickPlan(1); // 1001: limit 150, spend 20
+    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "150"; }));
+    Settle();
+    emit page->planTabs()->tabBarClicked(1);
+    page->planTabs()->setCurrentIndex(1);
+    ASSERT_TRUE(WaitUntil([&] { return page->scenePlanList()->count() == 2; }));
+    page->scenePlanList()->setCurrentRow(1);
+    emit page->scenePlanList()->itemClicked(page->scenePlanList()->item(1)); // 5002: limit 120
+    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "120"; }));
+    Settle();
+    page->planTabs()->setCurrentIndex(0); // back to 1001: 5002's figures are gone at once
+    EXPECT_TRUE(page->limitBox()->text().isEmpty() || page->limitBox()->text() == "150");
+    page->limitBox()->setText("120");
+    if (!page->planFigures()) { // submitted before 1001's figures came back: refused, nothing sent
+        page->SubmitPlanLimit();
+        EXPECT_EQ(messages.last(), "该计划的消耗和限额还没有读到，请重新点选计划");
+    }
+    EXPECT_TRUE(SimPlanTables::Of(sim()).Edits().empty());
+    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "150"; }));
+    Settle();
+    page->limitBox()->setText("160");
+    page->SubmitPlanLimit();
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("修改成功"); }));
+    EXPECT_EQ(LastLimitEdit(), R"(/venus/api/edit/editPlan {"planId":"1001","maxCost":160000})");
+    Settle();
+
+    // every write is on record, with its old value
+    JournalWindow* journal = JournalWindow::Open(page.get());
+    ASSERT_GE(journal->list()->RowCount(), 1);
+    EXPECT_EQ(journal->list()->Cell(0, 3), "计划 1001 T恤推广");
+    EXPECT_EQ(journal->list()->Cell(0, 4), "150");
+    EXPECT_EQ(journal->list()->Cell(0, 5), "160");
+    EXPECT_EQ(journal->list()->Cell(0, 6), "成功");
+    EXPECT_TRUE(journal->ListText().startsWith("时间\t店铺\t操作\t对象\t原值\t新值\t结果\n"));
+    SaveScreenshot(journal, "promotion_journal");
+    journal->close();
+}
+
+TEST_F(PromotionPageTest, AskedBeforeALimitBelowTodaysSpendOrATenfoldBid)
+{
+    OpenKeywords(1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return page->limitBox()->text() == "150"; }));
+    Settle();
+    answer = false;
+    page->limitBox()->setText("10"); // spend 20
+    page->SubmitPlanLimit();
+    EXPECT_EQ(questions.last(), "限额低于今日消耗，计划将立即暂停，确定？");
+    page->keywordList()->SetCell(RowOf("女鞋"), PromotionPage::kBid, "35");
+    page->SubmitKeywordBids();
+    EXPECT_EQ(questions.last(), "出价异常：女鞋 0.35 → 35元，超过原出价的10倍，确定提交？");
+    Settle();
+    EXPECT_TRUE(SimPlanTables::Of(sim()).Edits().empty());
+    EXPECT_TRUE(promotion().Writes().empty());
+    // only the bid cell can be edited: ids and words come from the loaded rows
+    EXPECT_FALSE(page->cellEditor()->Edit(0, PromotionPage::kKeywordId));
+    EXPECT_FALSE(page->cellEditor()->Edit(0, PromotionPage::kWord));
+}
+
+TEST_F(PromotionPageTest, AnEmptyPlanSaysSo)
+{
+    LogIn();
+    page->ReadSearchPlans();
+    ASSERT_TRUE(WaitUntil([&] { return page->searchPlanList()->count() == 3; }));
+    ClickPlan(2); // 1002 has no goods
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("该计划暂无推广宝贝"); }));
+    Settle();
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(LimitRaiserCommandsTest, DryRunPrintsTheWritesAndSendsNone)
     EXPECT_EQ(run.out,
         "类型\t计划id\t计划名称\t今日消耗(元)\t新限额(元)\t结果\n"
         "搜索推广\t3000000001\t夏季连衣裙-搜索\t123.456\t173.456\t未提交\n"
-        "搜索推广\t1001\tT恤推广\t\t\t跳过：无今日消耗\n"
+        "搜索推广\t1001\tT恤推广\t\t\t跳过：今日消耗读不出来\n"
         "搜索推广\t1002\t新品测试\t0\t100\t未提交\n");
     EXPECT_EQ(run.err,
         "/venus/api/edit/editPlan\t{\"planId\":\"3000000001\",\"maxCost\":173456}\n"
@@ -60,6 +60,8 @@ TEST_F(LimitRaiserCommandsTest, BadInputSendsNothing)
     const std::vector<std::vector<std::string>> cases = {
         { "raise-limits", "--amount", "1.0001", "--search" },
         { "raise-limits", "--amount", "-3", "--search" },
+        { "raise-limits", "--amount", "0", "--search" },
+        { "raise-limits", "--amount", "50", "--search", "--ceiling", "x" },
         { "raise-limits", "--amount", "50" },
         { "raise-limits", "--amount", "50", "--search", "--interval", "2" },
         { "raise-limits", "--search" },
@@ -68,6 +70,36 @@ TEST_F(LimitRaiserCommandsTest, BadInputSendsNothing)
     for (const auto& args : cases)
         EXPECT_EQ(Run(args).exitCode, 2) << args[2];
     EXPECT_TRUE(sim().Requests().empty());
+}
+
+TEST_F(LimitRaiserCommandsTest, CeilingNeverLowerAndAllSkipped)
+{
+    // 3000000001: spend 123.456, limit 200; 1001: spend 20, limit 150; 1002: spend 0, limit 100
+    CliRun run = Run({ "raise-limits", "--amount", "50", "--search", "--ceiling", "160", "--never-lower" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+        "类型\t计划id\t计划名称\t今日消耗(元)\t新限额(元)\t结果\n"
+        "搜索推广\t3000000001\t夏季连衣裙-搜索\t123.456\t\t保留：现有限额更高\n"
+        "搜索推广\t1001\tT恤推广\t20\t\t保留：现有限额更高\n"
+        "搜索推广\t1002\t新品测试\t0\t\t保留：现有限额更高\n");
+    EXPECT_TRUE(plans().Edits().empty());
+    run = Run({ "raise-limits", "--amount", "50", "--search", "--ceiling", "160" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(plans().Edits()[0].body, R"({"planId":"3000000001","maxCost":160000})");
+
+    // every plan skipped: nothing written, and that is a failure
+    plans().Reset();
+    for (int i = 0; i < 3; ++i)
+        plans().SetSpendJson(PlanKindSim::Search, i, "");
+    run = Run({ "raise-limits", "--amount", "50", "--search" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("本轮所有计划都被跳过"), std::string::npos) << run.err;
+    EXPECT_TRUE(plans().Edits().empty());
+    // and the run's writes are on record
+    const CliRun journal = Run({ "journal" });
+    ASSERT_EQ(journal.exitCode, 0) << journal.err;
+    EXPECT_NE(journal.out.find("\t自动加价\t计划 3000000001 夏季连衣裙-搜索\t200\t160\t成功\n"), std::string::npos)
+        << journal.out;
 }
 
 } // namespace

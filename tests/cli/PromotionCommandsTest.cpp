@@ -44,8 +44,8 @@ TEST_F(PromotionCommandsTest, ReadsBalancePlansFiguresGoodsAndKeywords)
         { { "plan-figures", "--kind", "search", "--plan", "3000000001" },
             "计划实时消耗(元)\t该计划限额(元)\n123.456\t200\n" },
         { { "plan-keywords", "--plan", "1001", "--goods", "880002" },
-            "关键词id\t关键词\t热度\t质量分\t出价(元)\t排名[推广位]\t查排名时间\n30000000011\ta\t10\t75\t0.05\t\t\n"
-            "30000000012\tb\t20\t50\t0.06\t\t\n" },
+            "关键词id\t关键词\t热度\t质量分\t出价(元)\t排名[推广位]\t查排名时间\n30000000011\ta\t10\t75\t0.15\t\t\n"
+            "30000000012\tb\t20\t50\t0.16\t\t\n" },
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
@@ -74,24 +74,29 @@ TEST_F(PromotionCommandsTest, DryRunsPrintTheWriteAndSendNothing)
         std::string out;
     };
     const Case cases[] = {
-        { { "set-plan-limit", "--kind", "scene", "--plan", "4294967301", "--limit", "32.3", "--dry-run" },
-            "/venus/api/target/edit/maxCost\t{\"planId\":\"4294967301\",\"maxCost\":32300}\n" },
-        { { "keyword-bids", "--plan", "1001", "--goods", "880002", "--dry-run", "b=2.01" },
+        { { "set-plan-limit", "--kind", "scene", "--plan", "5002", "--limit", "200", "--dry-run" },
+            "计划 5002 场景-类目页：120 → 200元\n"
+            "/venus/api/target/edit/maxCost\t{\"planId\":\"5002\",\"maxCost\":200000}\n" },
+        { { "keyword-bids", "--plan", "1001", "--goods", "880002", "--dry-run", "b=1.5" },
+            "b：0.16 → 1.5\n"
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":50},"
-            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":2010}]}\n" },
+            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":150},"
+            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":1500}]}\n" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880002", "--dry-run", "--batch", "1.005", "a", "b" },
+            "a：0.15 → 1.005\nb：0.16 → 1.005\n"
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
             "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":1005},"
             "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":1005}]}\n" },
         { { "delete-keywords", "--plan", "1001", "--goods", "880002", "--dry-run", "a" },
+            "删除 a（原出价 0.15）\n"
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":60}]}\n" },
+            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":160}]}\n" },
         { { "add-keywords", "--plan", "1001", "--goods", "880002", "--bid", "0.5", "--dry-run", "新\"词", "a", "违规词",
               "新\"词" },
+            "新增 新\"词 0.5\n"
             "/venus/api/edit/editPlanGoods\t{\"planId\":\"1001\",\"planGoodsId\":5002,\"bid\":150,\"keywords\":["
-            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":50},"
-            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":60},"
+            "{\"manual\":0,\"word\":\"a\",\"keywordId\":30000000011,\"bid\":150},"
+            "{\"manual\":0,\"word\":\"b\",\"keywordId\":30000000012,\"bid\":160},"
             "{\"manual\":1,\"word\":\"新\\\"词\",\"keywordId\":\"\",\"bid\":500}]}\n"
             "关键词\t结果\n新\"词\t未提交\na\t原来已经在推广\n违规词\t提示不符合您的商品\n" },
     };
@@ -121,7 +126,7 @@ TEST_F(PromotionCommandsTest, WritesAndTheirRefusals)
     run = Run({ "keyword-bids", "--plan", "1001", "--goods", "880002", "a=1" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("出价低于该关键词的最低出价"), std::string::npos) << run.err;
-    EXPECT_EQ(promotion().Keywords("5002")[0].bid, 50);
+    EXPECT_EQ(promotion().Keywords("5002")[0].bid, 150);
 }
 
 TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
@@ -136,7 +141,7 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
         { { "set-plan-limit", "--kind", "search", "--plan", "1001", "--limit", "-3" }, 2, "请填写正确的限额" },
         { { "set-plan-limit", "--kind", "other", "--plan", "1001", "--limit", "3" }, 2, "--kind" },
         { { "plans", "--kind", "search", "extra" }, 2, "--kind" },
-        { { "keyword-bids", "--plan", "1001", "--goods", "880002", "a=abc" }, 2, "出价格式有误：a" },
+        { { "keyword-bids", "--plan", "1001", "--goods", "880002", "a=abc" }, 2, "出价格式有误：abc" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880002", "nosuch=1" }, 2, "nosuch" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880001x", "a=1" }, 2, "--goods" },
         { { "keyword-bids", "--plan", "1001", "--goods", "880009", "a=1" }, 2, "不在计划" },
@@ -163,6 +168,54 @@ TEST_F(PromotionCommandsTest, BadInputAndUnsafeWritesSendNothing)
     EXPECT_NE(failed.err.find("关键词读取失败"), std::string::npos) << failed.err;
     EXPECT_TRUE(promotion().Writes().empty());
     EXPECT_TRUE(planTables().Edits().empty());
+}
+
+TEST_F(PromotionCommandsTest, UnusualChangesNeedForceAndEveryWriteIsOnRecord)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* question;
+    };
+    const Case cases[] = {
+        { { "keyword-bids", "--plan", "1001", "--goods", "880002", "a=2" }, "出价异常：a 0.15 → 2元" },
+        { { "set-plan-limit", "--kind", "search", "--plan", "1001", "--limit", "10" }, "限额低于今日消耗" },
+        { { "set-plan-limit", "--kind", "search", "--plan", "1001", "--limit", "1600" }, "出价异常：限额" },
+    };
+    for (const Case& c : cases) {
+        const CliRun refused = Run(c.args);
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_NE(refused.err.find(c.question), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(promotion().Writes().empty());
+    EXPECT_TRUE(planTables().Edits().empty());
+    for (const Case& c : { cases[0], cases[1] }) {
+        std::vector<std::string> forced = c.args;
+        forced.push_back("--force");
+        const CliRun run = Run(forced);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+    EXPECT_EQ(promotion().Keywords("5002")[0].bid, 2000);
+
+    // an HTML page that holds "true" is no success, whatever its status
+    SimFault page = Fault(SimFaultKind::Http500);
+    page.body = "<html><script>var needRetry=true;</script></html>";
+    sim().SetFault("/venus/api/edit/editPlan", page);
+    const CliRun failed = Run({ "set-plan-limit", "--kind", "search", "--plan", "1001", "--limit", "12", "--force" });
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err.find("修改成功"), std::string::npos) << failed.err;
+    sim().ClearFaults();
+
+    const CliRun journal = Run({ "journal", "--since", "2000-01-01" });
+    ASSERT_EQ(journal.exitCode, 0) << journal.err;
+    EXPECT_EQ(journal.out.substr(0, journal.out.find('\n')), "时间\t店铺\t操作\t对象\t原值\t新值\t结果");
+    EXPECT_NE(journal.out.find("\t修改限额\t计划 1001 T恤推广\t10\t12\t失败：服务器返回错误 500\n"), std::string::npos)
+        << journal.out;
+    EXPECT_NE(journal.out.find("\t445566\t修改限额\t计划 1001 T恤推广\t150\t10\t成功\n"), std::string::npos)
+        << journal.out;
+    EXPECT_NE(journal.out.find("\t修改出价\t计划 1001 / 宝贝 880002 / 关键词 a\t0.15\t2\t成功\n"), std::string::npos)
+        << journal.out;
+    EXPECT_EQ(Run({ "journal", "--since", "2999-01-01" }).out, "时间\t店铺\t操作\t对象\t原值\t新值\t结果\n");
+    EXPECT_EQ(Run({ "journal", "--since", "yesterday" }).exitCode, 2);
 }
 
 } // namespace

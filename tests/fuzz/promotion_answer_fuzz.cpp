@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto keywords = PromotedGoods::ParseGoodsKeywords(text, complete);
     KeywordListState state;
     state.load = KeywordListState::Load::Complete;
-    state.origin = { "1", "2", "3", "4" };
+    state.origin = { "1", "2", "3", "4", {}, {} };
     std::vector<KeywordRowText> rows;
     for (const PromotedKeyword& row : keywords) {
         if (!PromotionRequests::IsNumberId(row.keyword_id) || !ParseDecimalUnits(row.bid, kThousandths))

@@ -17,6 +17,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr long long kMinimumBid = 100; // 0.1 yuan
+
 std::mutex g_registryMutex;
 std::map<PlatformSim*, std::unique_ptr<SimPromotion>> g_registry;
 
@@ -113,7 +115,7 @@ void SimPromotion::Reset()
     shoes.keywords = { { "30000000001", "女鞋", 8800, 350 }, { "30000000002", "连衣裙", 5200, 1205 },
         { "30000000003", "雪地靴", 3100, 2010 }, { "30000000004", "凉鞋", 900, 100 } };
     SimPlanGoods idle = MakeGoods("5002", "880002", "a b a", 150, 0, 0, 0, 0);
-    idle.keywords = { { "30000000011", "a", 10, 50 }, { "30000000012", "b", 20, 60 } };
+    idle.keywords = { { "30000000011", "a", 10, 150 }, { "30000000012", "b", 20, 160 } };
     m_goods["1001"] = { shoes, idle };
 
     SimPlanGoods full
@@ -193,6 +195,16 @@ std::string SimPromotion::ReplaceKeywords(
                 continue;
             if (plan != planId)
                 return "推广宝贝不属于该计划";
+            // As the platform does: a keyword id of another goods item, or a bid under 0.1 yuan, is refused
+            // (so a set sent to the wrong goods item shows).
+            for (const SimPromotedKeyword& keyword : keywords) {
+                if (keyword.bid < kMinimumBid)
+                    return "出价不能低于0.1元";
+                if (!keyword.id.empty()
+                    && std::none_of(goods.keywords.begin(), goods.keywords.end(),
+                        [&](const SimPromotedKeyword& known) { return known.id == keyword.id; }))
+                    return "关键词不属于该推广宝贝：" + keyword.id;
+            }
             for (SimPromotedKeyword& keyword : keywords) {
                 if (keyword.id.empty()) {
                     keyword.id = std::to_string(++m_nextId);

@@ -10,8 +10,10 @@
 //                                                     (pass 0), words with "故障" get "success":false
 // The plans themselves, their figures and limit edits are SimPlanTables' (SimPlanTables.h). Fixed goods
 // (SimPromotion::Reset restores them): plan 1001 has goods 880001 (four keywords) and 880002 (two);
+// plan 1002 has no goods;
 // kBigPlanId has goods 880003 with exactly 300 keywords; the other plans have none. Keyword submits are
-// recorded with their path and body; SetRefuseWrites makes them answer a refusal.
+// recorded with their path and body; SetRefuseWrites makes them answer a refusal. A submit holding a
+// keyword id of another goods item, or a bid under 0.1 yuan, is refused as the platform does.
 //
 //   SimPromotion& promotion = SimPromotion::Of(sim);
 //   promotion.SetRefuseWrites(true);

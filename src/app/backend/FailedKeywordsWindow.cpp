@@ -7,7 +7,8 @@
 
 namespace shangque {
 
-FailedKeywordsWindow::FailedKeywordsWindow(const QStringList& unsuitable, const QStringList& promoted, QWidget* parent)
+FailedKeywordsWindow::FailedKeywordsWindow(
+    const QStringList& unsuitable, const QStringList& promoted, const QString& note, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_text(new QPlainTextEdit(this))
 {
@@ -17,12 +18,13 @@ FailedKeywordsWindow::FailedKeywordsWindow(const QStringList& unsuitable, const 
     resize(420, 380);
     m_text->setReadOnly(true);
     m_text->setPlainText(Text(unsuitable, promoted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    auto* note = new QLabel(QStringLiteral("以上是添加失败的关键词，符合的已提交成功"), this);
+    auto* noteLabel = new QLabel(note, this);
+    noteLabel->setObjectName(QStringLiteral("标签2添加失败的关键词2说明"));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text, 1);
-    layout->addWidget(note);
+    layout->addWidget(noteLabel);
     layout->addWidget(ok, 0, Qt::AlignRight);
 }
 

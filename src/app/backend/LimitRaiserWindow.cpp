@@ -1,11 +1,15 @@
 #include "backend/LimitRaiserWindow.h"
 
+#include "backend/JournalWindow.h"
 #include "backend/LimitRaiser.h"
+#include "backend/LimitRaiserAlert.h"
 #include "frame/AppContext.h"
 #include "frame/NoticeBox.h"
 #include "frame/QtText.h"
 #include "frame/SettingsBinding.h"
 #include "frame/UiEventQueue.h"
+#include "notify/AppNotifier.h"
+#include "util/Money.h"
 #include "widgets/ReportList.h"
 
 #include <QCheckBox>
@@ -41,8 +45,14 @@ public:
         std::string text;
     };
     struct PassStart { };
-    struct LoopEnd { };
-    using Event = std::variant<Tables, Notice, PassStart, RaisePass, LoopEnd>;
+    struct LoopEnd {
+        std::string failure;
+    };
+    struct Retry {
+        std::string failure;
+        long long seconds = 0;
+    };
+    using Event = std::variant<Tables, Notice, PassStart, RaisePass, LoopEnd, Retry>;
 
     explicit Relay(LimitRaiserWindow* window)
         : m_queue(window, [window] { window->Flush(); })
@@ -56,7 +66,11 @@ public:
     void PassStarted() override { m_queue.Post(PassStart {}); }
     void PassEnded(const RaisePass& pass) override { m_queue.Post(pass); }
     void Message(const std::string& text) override { m_queue.Post(Notice { text }); }
-    void LoopEnded() override { m_queue.Post(LoopEnd {}); }
+    void LoopEnded(const std::string& failure) override { m_queue.Post(LoopEnd { failure }); }
+    void Retrying(const std::string& failure, std::chrono::seconds wait) override
+    {
+        m_queue.Post(Retry { failure, static_cast<long long>(wait.count()) });
+    }
 
     std::vector<Event> Take() { return m_queue.Take(); }
 
@@ -109,6 +123,11 @@ void LimitRaiserWindow::BuildControls()
     m_interval = named(new QLineEdit(QStringLiteral("300"), this), "编辑框2计划自动加价2间隔");
     m_search = named(new QCheckBox(QStringLiteral("搜索推广"), this), "选择框2计划自动加价2搜索推广");
     m_scene = named(new QCheckBox(QStringLiteral("场景推广"), this), "选择框2计划自动加价2场景推广");
+    m_ceiling = named(new QLineEdit(this), "编辑框2计划自动加价2最高限额");
+    m_ceiling->setPlaceholderText(QStringLiteral("不限"));
+    m_ceiling->setMaximumWidth(120);
+    m_neverLower = named(new QCheckBox(QStringLiteral("只加不减"), this), "选择框2计划自动加价2只加不减");
+    m_neverLower->setToolTip(QStringLiteral("不降低比新限额更高的计划限额"));
     m_start = named(new QPushButton(QStringLiteral("开始"), this), "按钮2计划自动加价2开始");
     m_stop = named(new QPushButton(QStringLiteral("停止"), this), "按钮2计划自动加价2停止");
     m_refresh = named(new QPushButton(QStringLiteral("刷新"), this), "按钮2计划自动加价2刷新");
@@ -144,14 +163,22 @@ void LimitRaiserWindow::BuildControls()
     auto* kinds = new QVBoxLayout;
     kinds->addWidget(m_search);
     kinds->addWidget(m_scene);
+    auto* ceilingColumn = new QVBoxLayout;
+    ceilingColumn->addWidget(new QLabel(QStringLiteral("最高限额(元)："), this));
+    ceilingColumn->addWidget(m_ceiling);
     inputs->addLayout(amountColumn);
     inputs->addSpacing(12);
     inputs->addLayout(intervalColumn);
     inputs->addSpacing(12);
     inputs->addLayout(kinds);
     inputs->addSpacing(12);
-    for (QPushButton* button : { m_start, m_stop, m_refresh, m_hide })
+    inputs->addLayout(ceilingColumn);
+    inputs->addWidget(m_neverLower, 0, Qt::AlignBottom);
+    inputs->addSpacing(12);
+    auto* journal = named(new QPushButton(QStringLiteral("操作记录"), this), "按钮2计划自动加价2操作记录");
+    for (QPushButton* button : { m_start, m_stop, m_refresh, m_hide, journal })
         inputs->addWidget(button);
+    connect(journal, &QPushButton::clicked, this, [this] { JournalWindow::Open(this); });
     inputs->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
@@ -162,9 +189,10 @@ void LimitRaiserWindow::BuildControls()
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_status);
 
-    for (QLineEdit* box : { m_amount, m_interval })
-        connect(box, &QLineEdit::textChanged, this, &LimitRaiserWindow::PushInput);
-    for (QCheckBox* box : { m_search, m_scene })
+    // taken when the editing ends: "50" → "30" never passes "3" to a pass that starts in between
+    for (QLineEdit* box : { m_amount, m_interval, m_ceiling })
+        connect(box, &QLineEdit::editingFinished, this, &LimitRaiserWindow::PushInput);
+    for (QCheckBox* box : { m_search, m_scene, m_neverLower })
         connect(box, &QCheckBox::toggled, this, &LimitRaiserWindow::PushInput);
     connect(m_start, &QPushButton::clicked, this, &LimitRaiserWindow::StartRun);
     connect(m_stop, &QPushButton::clicked, this, &LimitRaiserWindow::StopRun);
@@ -176,7 +204,7 @@ void LimitRaiserWindow::BuildControls()
 void LimitRaiserWindow::PushInput()
 {
     m_raiser->UpdateInput({ m_amount->text().toStdString(), m_interval->text().toStdString(), m_search->isChecked(),
-        m_scene->isChecked() });
+        m_scene->isChecked(), m_ceiling->text().toStdString(), m_neverLower->isChecked() });
 }
 
 void LimitRaiserWindow::StartRun()
@@ -195,6 +223,8 @@ void LimitRaiserWindow::StartRun()
         ShowMessage(Q(result.message));
         return;
     }
+    m_runShopId = Q(m_context.session->MallId());
+    m_runShopName = Q(m_context.session->MallName());
     SetState(State::Running);
 }
 
@@ -235,8 +265,10 @@ void LimitRaiserWindow::Flush()
             m_refresh->setEnabled(false);
         else if (auto* pass = std::get_if<RaisePass>(&event))
             PassEnded(*pass);
-        else if (std::holds_alternative<Relay::LoopEnd>(event))
-            LoopEnded();
+        else if (auto* end = std::get_if<Relay::LoopEnd>(&event))
+            LoopEnded(Q(end->failure));
+        else if (auto* retry = std::get_if<Relay::Retry>(&event))
+            m_status->setText(QStringLiteral("%1，%2分钟后重试").arg(Q(retry->failure)).arg(retry->seconds / 60.0));
     }
 }
 
@@ -261,16 +293,21 @@ void LimitRaiserWindow::PassEnded(const RaisePass& pass)
 {
     m_refresh->setEnabled(true);
     int written = 0;
+    int kept = 0;
     QStringList skipped;
     for (const PlanLimitResult& plan : pass.plans) {
         if (plan.status == PlanLimitResult::Status::Written)
             ++written;
         else if (plan.status == PlanLimitResult::Status::Skipped)
             skipped << Q(plan.name) + QStringLiteral("（") + Q(plan.result) + QStringLiteral("）");
+        else if (plan.status == PlanLimitResult::Status::Kept)
+            ++kept;
     }
     QString text = QStringLiteral("上次加价：%1，已修改 %2 个计划")
                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                        .arg(written);
+    if (kept > 0)
+        text += QStringLiteral("，保留 %1 个计划的限额").arg(kept);
     if (!skipped.isEmpty())
         text += QStringLiteral("；未修改：") + skipped.join(QStringLiteral("、"));
     if (!pass.ok && !pass.stopped)
@@ -278,9 +315,14 @@ void LimitRaiserWindow::PassEnded(const RaisePass& pass)
     m_status->setText(text);
 }
 
-void LimitRaiserWindow::LoopEnded()
+void LimitRaiserWindow::LoopEnded(const QString& failure)
 {
     SetState(State::Idle);
+    if (failure.isEmpty()) // "停止", or the window closed
+        return;
+    // Unattended runs must not end silently: the merchant hears of it wherever the alerts go.
+    AppNotifier::Of(m_context).Post(NotifyEventKind::LimitRaiser,
+        LimitRaiserStoppedMessage(m_runShopId.toStdString(), m_runShopName.toStdString(), failure.toStdString()));
 }
 
 void LimitRaiserWindow::closeEvent(QCloseEvent* event)

@@ -3,7 +3,9 @@
 // figures, and a timed run that raises each ticked kind's plan limits to today's spend plus the typed amount
 // (LimitRaiser on a worker; the window only shows what it reports). "开始" checks the boxes and starts the
 // run, "停止" ends its wait at once, "刷新" reads the tables again (disabled during a pass), "隐藏" hides
-// the window while a run goes on; closing the window stops the run. One window per program:
+// the window while a run goes on; closing the window stops the run. The boxes are taken when their editing
+// ends (Enter or leaving the box), never half typed. A run stays with the shop logged in at "开始"; when it
+// stops for any reason but "停止", an alert says so through the configured channels. One window per program:
 //
 //   LimitRaiserWindow::Open(context, mainWindow);   // creates it, or shows and raises the one there is
 //
@@ -47,6 +49,8 @@ public:
     QLineEdit* intervalBox() const { return m_interval; }
     QCheckBox* searchBox() const { return m_search; }
     QCheckBox* sceneBox() const { return m_scene; }
+    QLineEdit* ceilingBox() const { return m_ceiling; }
+    QCheckBox* neverLowerBox() const { return m_neverLower; }
     QPushButton* startButton() const { return m_start; }
     QPushButton* stopButton() const { return m_stop; }
     QPushButton* refreshButton() const { return m_refresh; }
@@ -78,7 +82,7 @@ private:
     void Flush();
     void ShowTables(const PlanTable& search, const PlanTable& scene);
     void PassEnded(const RaisePass& pass);
-    void LoopEnded();
+    void LoopEnded(const QString& failure);
     void SetState(State state);
     void ShowMessage(const QString& text);
 
@@ -92,6 +96,10 @@ private:
     QLineEdit* m_interval = nullptr;
     QCheckBox* m_search = nullptr;
     QCheckBox* m_scene = nullptr;
+    QLineEdit* m_ceiling = nullptr;
+    QCheckBox* m_neverLower = nullptr;
+    QString m_runShopId; // the shop of the run, for the alert
+    QString m_runShopName;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_refresh = nullptr;

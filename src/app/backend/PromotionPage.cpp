@@ -1,6 +1,6 @@
 #include "backend/PromotionPage.h"
 
-#include "backend/PromotionPlans.h"
+#include "backend/JournalWindow.h"
 #include "frame/AppContext.h"
 #include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
@@ -88,7 +88,12 @@ PromotionPage::PromotionPage(AppContext& context, QWidget* parent)
         if (index == 1)
             ReadScenePlans();
     });
-    connect(m_planTabs, &QTabWidget::currentChanged, this, [this](int index) { m_lower->setCurrentIndex(index == 1); });
+    connect(m_planTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        m_lower->setCurrentIndex(index == 1);
+        ClearFigures(); // the figures shown belong to the other kind's plan
+        if (LoggedIn() && !SelectedPlanId(index == 1).isEmpty())
+            LoadPlanFigures();
+    });
     connect(m_searchPlans, &QListWidget::itemClicked, this, &PromotionPage::SelectSearchPlan);
     connect(m_scenePlans, &QListWidget::itemClicked, this, &PromotionPage::SelectScenePlan);
     connect(m_goodsTabs, &QTabWidget::currentChanged, this, &PromotionPage::OnGoodsTabChanged);
@@ -115,6 +120,7 @@ void PromotionPage::BuildUpperHalf(QWidget* host)
     auto* refresh = new QPushButton(QStringLiteral("刷新"), host);
     refresh->setObjectName(QStringLiteral("按钮2直通车管理2刷新余额"));
     auto* read = new QPushButton(QStringLiteral("读取计划"), host);
+    m_readButton = read;
     read->setObjectName(QStringLiteral("按钮2直通车管理2读取计划"));
     auto* raise = new QPushButton(QStringLiteral("计划自动加价"), host);
     m_raiseButton = raise;
@@ -143,7 +149,11 @@ void PromotionPage::BuildUpperHalf(QWidget* host)
     row->addWidget(m_limit);
     row->addWidget(m_limitButton);
     row->addStretch(1);
+    auto* journal = new QPushButton(QStringLiteral("操作记录"), host);
+    journal->setObjectName(QStringLiteral("按钮2直通车管理2操作记录"));
+    row->addWidget(journal);
     row->addWidget(raise);
+    connect(journal, &QPushButton::clicked, this, &PromotionPage::OpenJournal);
 
     connect(refresh, &QPushButton::clicked, this, &PromotionPage::RefreshBalance);
     connect(read, &QPushButton::clicked, this, &PromotionPage::ReadSearchPlans);
@@ -181,22 +191,39 @@ void PromotionPage::ShowMessage(const QString& text)
         NoticeBox(text, QGuiApplication::applicationDisplayName());
 }
 
-void PromotionPage::Ask(const QString& text, std::function<void()> then)
+void PromotionPage::Ask(const QString& text, std::function<void()> then, std::function<void()> cancelled)
 {
     if (m_questionSink) {
         if (m_questionSink(text))
             then();
+        else if (cancelled)
+            cancelled();
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, this, [then = std::move(then)](int result) {
+    connect(box, &QMessageBox::finished, this, [then = std::move(then), cancelled = std::move(cancelled)](int result) {
         if (result == QMessageBox::Ok)
             then();
+        else if (cancelled)
+            cancelled();
     });
     box->open();
+}
+
+void PromotionPage::AskAll(QStringList questions, std::function<void()> then, std::function<void()> cancelled)
+{
+    if (questions.isEmpty()) {
+        then();
+        return;
+    }
+    const QString first = questions.takeFirst();
+    Ask(
+        first,
+        [this, questions, then, cancelled]() mutable { AskAll(std::move(questions), std::move(then), cancelled); },
+        cancelled);
 }
 
 // ---- balance, plans, figures, limit ----------------------------------------------------------------
@@ -239,7 +266,10 @@ void PromotionPage::ReadScenePlans()
 
 void PromotionPage::ReadPlansInto(QListWidget* list, PlanKind kind, Job& job)
 {
+    if (m_writing)
+        return;
     list->clear();
+    ClearFigures();
     RunJob(
         job,
         [session = m_session, kind](std::stop_token stop) { return PromotionPlans(*session).ReadPlans(kind, stop); },
@@ -263,11 +293,12 @@ QString PromotionPage::SelectedPlanId(bool scene) const
 
 void PromotionPage::SelectSearchPlan()
 {
+    ClearFigures();
     StopKeywordWork();
     m_autoRank->setEnabled(true);
     m_rankButton->setEnabled(true);
     m_loadedGoodsRow = 0;
-    m_keywordState = {};
+    m_keywordSet.reset();
     m_goodsIdLabel->clear();
     m_keywords->Clear();
     SetKeywordButtons(false);
@@ -280,29 +311,50 @@ void PromotionPage::SelectSearchPlan()
 
 void PromotionPage::SelectScenePlan()
 {
+    ClearFigures();
     if (LoggedIn())
         LoadPlanFigures();
+}
+
+void PromotionPage::ClearFigures()
+{
+    m_figuresJob.Stop();
+    m_figures.reset();
+    m_spend->clear();
+    m_limit->clear();
 }
 
 void PromotionPage::LoadPlanFigures()
 {
     const bool scene = m_planTabs->currentIndex() == 1;
-    const QString planId = SelectedPlanId(scene);
-    if (planId.isEmpty())
+    const QListWidgetItem* item = (scene ? m_scenePlans : m_searchPlans)->currentItem();
+    if (!item)
         return;
+    const QString planId = item->data(Qt::UserRole).toString();
+    LoadedPlanFigures loaded;
+    loaded.kind = scene ? PlanKind::Scene : PlanKind::Search;
+    loaded.shop = m_session->MallId();
+    loaded.plan_id = planId.toStdString();
+    loaded.plan_name = item->text().toStdString();
     // a newer click replaces the load of an earlier one, so the labels show the plan selected now
     RunJob(
         m_figuresJob,
-        [session = m_session, scene, id = planId.toStdString()](std::stop_token stop) {
-            return PromotionPlans(*session).LoadPlanFigures(scene ? PlanKind::Scene : PlanKind::Search, id, stop);
+        [session = m_session, loaded](std::stop_token stop) {
+            return PromotionPlans(*session).LoadPlanFigures(loaded.kind, loaded.plan_id, stop);
         },
-        [this, scene, planId](FiguresResult result) {
+        [this, scene, planId, loaded](FiguresResult result) mutable {
+            if (m_planTabs->currentIndex() != (scene ? 1 : 0) || SelectedPlanId(scene) != planId)
+                return; // another plan or kind was chosen meanwhile
             if (!result.ok) {
                 ShowMessage(Q(result.message));
                 return;
             }
-            if (!result.found || SelectedPlanId(scene) != planId)
-                return; // not among the entries: both keep what they show
+            if (!result.found) { // no figures: no limit change from stale ones
+                ShowMessage(QString::fromUtf8(PromotionPlans::kNotInListMessage));
+                return;
+            }
+            loaded.figures = result.figures;
+            m_figures = std::make_shared<const LoadedPlanFigures>(std::move(loaded));
             m_spend->setText(Q(PromotionPlans::YuanLabel(result.figures.spend)));
             m_limit->setText(Q(FormatDecimalUnits(result.figures.limit, kThousandths)));
         });
@@ -310,22 +362,52 @@ void PromotionPage::LoadPlanFigures()
 
 void PromotionPage::SubmitPlanLimit()
 {
+    if (m_writing)
+        return;
     const bool scene = m_planTabs->currentIndex() == 1;
-    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(
-        scene ? PlanKind::Scene : PlanKind::Search, SelectedPlanId(scene).toStdString(), m_limit->text().toStdString());
+    const QString planId = SelectedPlanId(scene);
+    if (planId.isEmpty()) {
+        ShowMessage(QString::fromUtf8(PromotionPlans::kNoPlanMessage));
+        return;
+    }
+    const std::shared_ptr<const LoadedPlanFigures> figures = m_figures;
+    if (!figures || figures->plan_id != planId.toStdString()
+        || figures->kind != (scene ? PlanKind::Scene : PlanKind::Search)) {
+        ShowMessage(QStringLiteral("该计划的消耗和限额还没有读到，请重新点选计划"));
+        return;
+    }
+    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(*figures, m_limit->text().toStdString());
     if (!write.ok) {
         ShowMessage(Q(write.message));
         return;
     }
-    m_limitButton->setEnabled(false);
-    RunJob(
-        m_limitJob,
-        [session = m_session, write](
-            std::stop_token stop) { return PromotionPlans(*session).SubmitPlanLimit(write, stop); },
-        [this](WriteResult result) {
-            m_limitButton->setEnabled(true);
-            ShowMessage(Q(result.message));
-        });
+    QStringList questions;
+    for (const std::string& question : write.Questions())
+        questions << Q(question);
+    AskAll(questions, [this, write, figures] {
+        if (m_writing)
+            return;
+        if (m_figures != figures) { // another plan was chosen while the question was open
+            ShowMessage(QStringLiteral("计划已切换，限额未提交"));
+            return;
+        }
+        SetWriting(true);
+        RunJob(
+            m_limitJob,
+            [session = m_session, write](
+                std::stop_token stop) { return PromotionPlans(*session).SubmitPlanLimit(write, stop); },
+            [this](WriteResult result) {
+                SetWriting(false);
+                ShowMessage(Q(result.message));
+                if (result.ok)
+                    LoadPlanFigures(); // the new limit as the platform holds it
+            });
+    });
+}
+
+void PromotionPage::OpenJournal()
+{
+    JournalWindow::Open(window());
 }
 
 void PromotionPage::OpenLimitRaiser()

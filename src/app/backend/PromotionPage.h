@@ -5,13 +5,16 @@
 // bids, adding and deleting keywords, rank checks once or on a timer).
 //
 // Every request runs as a job (PromotionPlans, PromotedGoods, PromotedRankCheck in the core); results come
-// back as queued calls and are dropped when a newer run replaced them. The keyword list remembers the
-// plan and goods item it was loaded for: every write goes there, whatever is selected meanwhile, and no
-// write leaves after a failed load. Only one write runs at a time.
+// back as queued calls and are dropped when a newer run replaced them. The page holds the loaded keyword
+// set and the loaded plan figures; every write is prepared from one of them (ids and words never from
+// cell text: only "出价(元)" and the tick can be edited) and is sent only while it is still the current one.
+// Before a write the merchant sees what changes and confirms; while it runs, the plan lists, kind tabs,
+// goods grid and goods tabs are disabled. Only one write runs at a time; each is journaled ("操作记录").
 //
 // The button "计划自动加价" checks the login and emits limitRaiserRequested(); the window that raises limits
 // is connected by the main window.
 #include "backend/PromotedGoods.h"
+#include "backend/PromotionPlans.h"
 #include "jobs/Job.h"
 
 #include <QMetaObject>
@@ -88,7 +91,10 @@ public:
     // No job of the page runs (tests wait for it).
     bool Idle() const;
     // The list's load state and the goods item it belongs to.
-    const KeywordListState& keywordState() const { return m_keywordState; }
+    const KeywordListState& keywordState() const;
+    // The figures the limit box shows, when loaded for the plan selected now.
+    const LoadedPlanFigures* planFigures() const { return m_figures.get(); }
+    bool Writing() const { return m_writing; }
 
 public slots:
     void RefreshBalance();
@@ -104,6 +110,7 @@ public slots:
     void AddKeywords();
     void DeleteKeywords();
     void CheckRanksOnce();
+    void OpenJournal();
 
 signals:
     // "计划自动加价" clicked while logged in.
@@ -118,7 +125,10 @@ private:
     bool LoggedIn() const;
     void ShowMessage(const QString& text);
     // Asks with OK and Cancel; `then` runs on OK (at once with a question sink, else when the box closes).
-    void Ask(const QString& text, std::function<void()> then);
+    // `cancelled` runs on Cancel.
+    void Ask(const QString& text, std::function<void()> then, std::function<void()> cancelled = {});
+    // Asks each question in turn; `then` runs when every one was answered OK, else `cancelled`.
+    void AskAll(QStringList questions, std::function<void()> then, std::function<void()> cancelled = {});
     // Runs work(stop) on `job`; done(result) on the UI thread unless a newer run replaced it.
     template <class Work, class Done> void RunJob(Job& job, Work work, Done done);
 
@@ -127,6 +137,7 @@ private:
     void SelectSearchPlan();
     void SelectScenePlan();
     void LoadPlanFigures();
+    void ClearFigures();
     void LoadPlanGoods();
     void SelectGoodsRow(int row);
     void OnGoodsTabChanged(int index);
@@ -135,10 +146,13 @@ private:
     void StopKeywordWork();
     void SetKeywordButtons(bool enabled);
     void FillKeywords(const std::vector<PromotedKeyword>& rows);
-    std::vector<KeywordRowText> KeywordRows() const;
+    // The bid cells as typed, by keyword id; `batch` replaces the ticked rows' bids.
+    std::vector<std::pair<std::string, std::string>> TypedBids(const QString& batch = {}) const;
     QStringList TickedWords() const;
-    // Sends a prepared submit after the page-limit question; afterDone(ok) on the UI thread.
-    void SendBids(const PreparedBids& bids, std::function<void(bool ok)> afterDone);
+    // Confirms and sends a submit prepared from `set`: the page-limit question, "出价异常：…", the change
+    // list; sent only while `set` is still the page's set. afterDone(sent, ok) on the UI thread.
+    void SendBids(const PreparedBids& bids, std::shared_ptr<const KeywordSet> set,
+        std::function<void(bool sent, bool ok)> afterDone);
     void SetWriting(bool writing);
 
     void StartRankCheck(bool silent);
@@ -158,6 +172,7 @@ private:
     QLabel* m_spend = nullptr;
     QLineEdit* m_limit = nullptr;
     QPushButton* m_limitButton = nullptr;
+    QPushButton* m_readButton = nullptr;
     QPushButton* m_raiseButton = nullptr;
     QTabWidget* m_planTabs = nullptr;
     QListWidget* m_searchPlans = nullptr;
@@ -186,9 +201,11 @@ private:
     // plans and goods
     std::vector<PlanGoodsRow> m_goodsRows;
     QString m_goodsPlanId; // the plan whose goods the grid shows
+    QString m_goodsPlanName;
     int m_selectedGoodsRow = 0; // 1-based grid row; 0: none
     int m_loadedGoodsRow = 0; // the row whose keywords the list shows (or is loading); 0: none
-    KeywordListState m_keywordState;
+    std::shared_ptr<const KeywordSet> m_keywordSet; // the list as loaded; null while none
+    std::shared_ptr<const LoadedPlanFigures> m_figures; // of the plan selected now; null while none
     bool m_writing = false;
     bool m_rankSilent = false;
     int m_rankFailures = 0;

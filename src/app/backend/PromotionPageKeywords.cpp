@@ -47,6 +47,7 @@ constexpr const char* kBadIntervalMessage = "请填写正确的间隔分钟数�
 // What one add operation found out about its words.
 struct AddOutcome {
     bool failed = false;
+    QString failed_word;
     std::vector<std::pair<std::string, std::string>> passed; // word, heat
     QStringList unsuitable;
     QStringList promoted;
@@ -65,6 +66,7 @@ QWidget* PromotionPage::BuildGoodsPage()
                            QStringLiteral("实时花费"), QStringLiteral("成交金额"), QStringLiteral("ROI"),
                            QStringLiteral("点击率"), QStringLiteral("平均点击花费"), QStringLiteral("标题") },
         { 36, 64, 80, 56, 60, 60, 60, 60, 48, 56, 76, 220 });
+    m_grid->SetStretchColumn(11); // "标题" takes the room that is left, so the title is not cut off
     m_grid->SetRowHeight(64);
     layout->addWidget(m_grid);
     connect(
@@ -124,6 +126,7 @@ QWidget* PromotionPage::BuildKeywordPage()
     m_keywords->SetSortRule(SortKind::Text, true, true, kWord);
     m_keywords->SetSortRule(SortKind::DateTime, false, true, kRankTime);
     m_cellEditor = new InPlaceCellEditor(m_keywords, this);
+    m_cellEditor->SetEditableColumns({ kBid }); // ids and words come from the loaded rows only
     middle->addWidget(m_keywords, 1);
 
     auto* side = new QGridLayout;
@@ -197,7 +200,7 @@ void PromotionPage::BuildKeywordMenu()
             OpenInShell(Q(KeywordRankFinder::MobileSearchUrl(text.toStdString())));
     });
     connect(m_keywords->AddAction(QStringLiteral("打开宝贝")), &QAction::triggered, this, [this] {
-        const std::string goodsId = m_keywordState.origin.goods_id;
+        const std::string goodsId = keywordState().origin.goods_id;
         if (!goodsId.empty())
             OpenInShell(Q(KeywordRankFinder::GoodsPageUrl(goodsId)));
     });
@@ -216,6 +219,7 @@ void PromotionPage::LoadPlanGoods()
         m_goodsRows.clear();
         m_grid->Clear();
         m_goodsPlanId = planId;
+        m_goodsPlanName = m_searchPlans->currentItem() ? m_searchPlans->currentItem()->text() : QString();
     }
     RunJob(
         m_goodsJob,
@@ -225,7 +229,7 @@ void PromotionPage::LoadPlanGoods()
             m_pictures->CancelAll();
             m_grid->Clear();
             m_goodsRows.clear();
-            if (!result.ok) {
+            if (!result.ok || result.rows.empty()) { // a failure, or "该计划暂无推广宝贝"
                 ShowMessage(Q(result.message));
                 return;
             }
@@ -266,12 +270,18 @@ void PromotionPage::OnGoodsTabChanged(int index)
 
 // ---- keyword list ---------------------------------------------------------------------------------
 
+const KeywordListState& PromotionPage::keywordState() const
+{
+    static const KeywordListState none;
+    return m_keywordSet ? m_keywordSet->state() : none;
+}
+
 void PromotionPage::StopKeywordWork()
 {
     m_keywordsJob.Stop();
     m_rankJob.Stop();
     m_autoRank->setEnabled(true);
-    m_rankButton->setEnabled(m_keywordState.load == KeywordListState::Load::Complete);
+    m_rankButton->setEnabled(m_keywordSet && m_keywordSet->Complete());
 }
 
 void PromotionPage::SetKeywordButtons(bool enabled)
@@ -288,16 +298,17 @@ void PromotionPage::LoadGoodsKeywords()
     SetKeywordButtons(false);
     m_keywords->Clear();
     m_tickAll->setChecked(false);
-    m_keywordState = {};
+    m_keywordSet.reset(); // from here on no write can be prepared from the list shown before
     const int row = m_selectedGoodsRow;
     if (row <= 0 || row > static_cast<int>(m_goodsRows.size())) {
         m_loadedGoodsRow = 0;
-        m_reloadButton->setEnabled(true);
+        m_reloadButton->setEnabled(!m_writing);
         ShowMessage(QString::fromUtf8(kSelectGoodsMessage));
         return;
     }
     const PlanGoodsRow goods = m_goodsRows[static_cast<std::size_t>(row - 1)];
-    const KeywordSetOrigin origin = KeywordSetOrigin::Of(m_goodsPlanId.toStdString(), goods);
+    KeywordSetOrigin origin = KeywordSetOrigin::Of(m_goodsPlanId.toStdString(), goods);
+    origin.plan_name = m_goodsPlanName.toStdString();
     m_loadedGoodsRow = row;
     m_goodsIdLabel->setText(Q(goods.goods_id));
     RunJob(
@@ -305,13 +316,16 @@ void PromotionPage::LoadGoodsKeywords()
         [session = m_session, origin, title = goods.title](
             std::stop_token stop) { return PromotedGoods(*session).LoadGoodsKeywords(origin, title, stop); },
         [this](GoodsKeywordsResult result) {
-            m_keywordState = result.state;
-            if (result.state.load != KeywordListState::Load::Complete) {
+            const bool complete = result.state.load == KeywordListState::Load::Complete;
+            const QString message = Q(result.message);
+            const std::vector<PromotedKeyword> rows = result.rows;
+            m_keywordSet = std::make_shared<const KeywordSet>(std::move(result));
+            if (!complete) {
                 m_reloadButton->setEnabled(!m_writing);
-                ShowMessage(Q(result.message));
+                ShowMessage(message);
                 return;
             }
-            FillKeywords(result.rows);
+            FillKeywords(rows);
             SetKeywordButtons(true);
         });
 }
@@ -330,14 +344,15 @@ void PromotionPage::FillKeywords(const std::vector<PromotedKeyword>& rows)
     m_keywords->AppendRows(lines);
 }
 
-std::vector<KeywordRowText> PromotionPage::KeywordRows() const
+std::vector<std::pair<std::string, std::string>> PromotionPage::TypedBids(const QString& batch) const
 {
     m_cellEditor->Commit(); // a cell being edited counts with what it holds
-    std::vector<KeywordRowText> rows;
+    const QList<int> ticked = batch.isEmpty() ? QList<int>() : m_keywords->CheckedRows();
+    std::vector<std::pair<std::string, std::string>> bids;
     for (int row = 0; row < m_keywords->RowCount(); ++row)
-        rows.push_back({ m_keywords->Cell(row, kKeywordId).trimmed().toStdString(),
-            m_keywords->Cell(row, kWord).toStdString(), m_keywords->Cell(row, kBid).toStdString() });
-    return rows;
+        bids.emplace_back(m_keywords->Cell(row, kKeywordId).toStdString(),
+            (ticked.contains(row) ? batch : m_keywords->Cell(row, kBid)).trimmed().toStdString());
+    return bids;
 }
 
 QStringList PromotionPage::TickedWords() const
@@ -351,74 +366,90 @@ QStringList PromotionPage::TickedWords() const
 void PromotionPage::SetWriting(bool writing)
 {
     m_writing = writing;
-    m_keywords->setEnabled(!writing);
-    const bool loaded = m_keywordState.load == KeywordListState::Load::Complete;
-    SetKeywordButtons(loaded);
+    // nothing that would change a write's target can be used while it runs
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             m_keywords, m_planTabs, m_searchPlans, m_scenePlans, m_grid, m_goodsTabs, m_limitButton, m_readButton })
+        control->setEnabled(!writing);
+    SetKeywordButtons(m_keywordSet && m_keywordSet->Complete());
     m_reloadButton->setEnabled(!writing && m_loadedGoodsRow > 0);
 }
 
-void PromotionPage::SendBids(const PreparedBids& bids, std::function<void(bool ok)> afterDone)
+void PromotionPage::SendBids(
+    const PreparedBids& bids, std::shared_ptr<const KeywordSet> set, std::function<void(bool sent, bool ok)> afterDone)
 {
+    auto notSent = [afterDone] {
+        if (afterDone)
+            afterDone(false, false);
+    };
     if (!bids.ok) {
         ShowMessage(Q(bids.message));
+        notSent();
         return;
     }
-    auto send = [this, bids, afterDone = std::move(afterDone)]() mutable {
+    auto send = [this, bids, set, afterDone, notSent]() {
         if (m_writing)
-            return;
+            return notSent();
+        if (m_keywordSet != set) { // the list now belongs to another goods item, or was reloaded
+            ShowMessage(QStringLiteral("关键词列表已切换，未提交（宝贝%1）").arg(Q(set->origin().goods_id)));
+            return notSent();
+        }
         SetWriting(true);
         RunJob(
             m_writeJob,
             [session = m_session, bids](
                 std::stop_token stop) { return PromotedGoods(*session).SubmitKeywordBids(bids, stop); },
-            [this, planId = Q(bids.submit.plan_id), afterDone = std::move(afterDone)](BidsResult result) {
+            [this, planId = Q(bids.submit.plan_id), afterDone](BidsResult result) {
                 SetWriting(false);
                 ShowMessage(Q(result.message));
                 if (result.ok && planId == SelectedPlanId(false))
                     LoadPlanGoods();
                 if (afterDone)
-                    afterDone(result.ok);
+                    afterDone(true, result.ok);
             });
     };
+    QStringList questions;
     if (bids.confirm_page)
-        Ask(QString::fromUtf8(PromotedGoods::kPageLimitQuestion), std::move(send));
-    else
-        send();
+        questions << QString::fromUtf8(PromotedGoods::kPageLimitQuestion);
+    if (const std::string unusual = bids.UnusualQuestion(); !unusual.empty())
+        questions << Q(unusual);
+    questions
+        << QStringLiteral("宝贝%1将提交以下修改：\n%2\n确定提交？").arg(Q(bids.origin.goods_id), Q(bids.ChangeList()));
+    // A cancelled question sends nothing; the words an add found unsuitable are still shown then.
+    AskAll(questions, send, notSent);
 }
 
 void PromotionPage::SubmitKeywordBids()
 {
     if (m_writing)
         return;
-    SendBids(PrepareKeywordBids(m_keywordState, KeywordRows()), {});
+    if (!m_keywordSet) {
+        ShowMessage(QString::fromUtf8(PromotedGoods::kKeywordsFailedMessage));
+        return;
+    }
+    SendBids(m_keywordSet->Prepare(TypedBids(), {}, {}), m_keywordSet, {});
 }
 
 void PromotionPage::BatchBid()
 {
-    if (m_writing)
+    if (m_writing || !m_keywordSet)
         return;
     const QString text = m_batchBid->text().trimmed();
     if (text.isEmpty()) {
         ShowMessage(QStringLiteral("请填写价格"));
         return;
     }
-    const QList<int> ticked = m_keywords->CheckedRows();
-    if (ticked.isEmpty()) {
+    if (m_keywords->CheckedRows().isEmpty()) {
         ShowMessage(QStringLiteral("请勾选要改价的词"));
         return;
     }
     if (!ParseDecimalUnits(text.toStdString(), kThousandths)) {
-        ShowMessage(QString::fromUtf8(PromotedGoods::kBadBidPrefix) + m_keywords->Cell(ticked.front(), kWord));
+        ShowMessage(QString::fromUtf8(PromotedGoods::kBadBidPrefix) + text);
         return;
     }
-    Ask(QStringLiteral("请再次确认，勾选的将修改成同一个出价？"), [this, text] {
-        if (m_writing)
-            return;
-        // the ticked rows take the price; every row goes out, the others with their current bids
-        for (int row : m_keywords->CheckedRows())
-            m_keywords->SetCell(row, kBid, text);
-        SubmitKeywordBids();
-    });
+    const std::shared_ptr<const KeywordSet> set = m_keywordSet;
+    // the ticked rows take the price; every row goes out, the others with their current bids
+    const PreparedBids bids = set->Prepare(TypedBids(text), {}, {});
+    Ask(QStringLiteral("请再次确认，勾选的将修改成同一个出价？"), [this, bids, set] { SendBids(bids, set, {}); });
 }
 
 void PromotionPage::AddKeywords()
@@ -435,7 +466,7 @@ void PromotionPage::AddKeywords()
         ShowMessage(QString::fromUtf8(PromotedGoods::kBadBidPrefix) + bidText);
         return;
     }
-    if (m_keywordState.load != KeywordListState::Load::Complete) {
+    if (!m_keywordSet || !m_keywordSet->Complete()) {
         ShowMessage(QString::fromUtf8(PromotedGoods::kKeywordsFailedMessage));
         return;
     }
@@ -446,13 +477,16 @@ void PromotionPage::AddKeywords()
     m_addWords->setPlainText(Q(cleaned).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     std::vector<std::string> words = SplitText(cleaned, "\r\n");
     std::vector<std::string> listed;
-    for (const KeywordRowText& row : KeywordRows())
+    for (const PromotedKeyword& row : m_keywordSet->rows())
         listed.push_back(row.word);
 
+    // The add belongs to the set loaded now: its words are checked for that goods item and submitted to it
+    // only while that set is still the page's.
+    const std::shared_ptr<const KeywordSet> set = m_keywordSet;
     SetWriting(true);
     RunJob(
         m_writeJob,
-        [session = m_session, goodsId = m_keywordState.origin.goods_id, words, listed](std::stop_token stop) {
+        [session = m_session, goodsId = set->origin().goods_id, words, listed](std::stop_token stop) {
             AddOutcome outcome;
             PromotedGoods engine(*session);
             for (const std::string& word : words) {
@@ -465,6 +499,7 @@ void PromotionPage::AddKeywords()
                 const KeywordCheck check = engine.CheckKeyword(goodsId, word, stop);
                 if (check.status == KeywordCheck::Status::Failed) {
                     outcome.failed = true;
+                    outcome.failed_word = Q(word);
                     return outcome;
                 }
                 if (check.status == KeywordCheck::Status::Pass)
@@ -476,28 +511,31 @@ void PromotionPage::AddKeywords()
             }
             return outcome;
         },
-        [this, bidText = Q(FormatDecimalUnits(*bid, kThousandths))](AddOutcome outcome) {
+        [this, set, bidText = FormatDecimalUnits(*bid, kThousandths)](AddOutcome outcome) {
             SetWriting(false);
-            if (outcome.failed) { // nothing is added and nothing is submitted
-                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage));
-                return;
-            }
-            std::vector<std::vector<QString>> lines;
-            for (const auto& [word, heat] : outcome.passed)
-                lines.push_back({ QString(), QString(), Q(word), Q(heat), QString(), bidText, QString(), QString() });
-            m_keywords->AppendRows(lines);
-            auto showFailed = [this, unsuitable = outcome.unsuitable, promoted = outcome.promoted] {
+            auto showFailed = [this, unsuitable = outcome.unsuitable, promoted = outcome.promoted](const char* note) {
                 if (unsuitable.isEmpty() && promoted.isEmpty())
                     return;
-                auto* failed = new FailedKeywordsWindow(unsuitable, promoted, window());
+                auto* failed = new FailedKeywordsWindow(unsuitable, promoted, QString::fromUtf8(note), window());
                 failed->show();
             };
-            if (outcome.passed.empty()) {
-                showFailed();
+            if (outcome.failed) { // nothing is added and nothing is submitted
+                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("（")
+                    + outcome.failed_word + QStringLiteral("）"));
+                showFailed(FailedKeywordsWindow::kNotSubmittedNote);
                 return;
             }
-            SendBids(PrepareKeywordBids(m_keywordState, KeywordRows()), [this, showFailed](bool ok) {
-                showFailed();
+            if (outcome.passed.empty()) {
+                showFailed(FailedKeywordsWindow::kNothingPassedNote);
+                return;
+            }
+            std::vector<std::pair<std::string, std::string>> added;
+            for (const auto& [word, heat] : outcome.passed)
+                added.emplace_back(word, bidText);
+            const PreparedBids bids
+                = set->Prepare(m_keywordSet == set ? TypedBids() : decltype(TypedBids()) {}, {}, added);
+            SendBids(bids, set, [this, showFailed](bool sent, bool ok) {
+                showFailed(sent && ok ? FailedKeywordsWindow::kSubmittedNote : FailedKeywordsWindow::kNotSubmittedNote);
                 if (ok) // the new words get their ids
                     LoadGoodsKeywords();
             });
@@ -506,40 +544,26 @@ void PromotionPage::AddKeywords()
 
 void PromotionPage::DeleteKeywords()
 {
-    if (m_writing)
+    if (m_writing || !m_keywordSet)
         return;
-    Ask(QStringLiteral("确定删除选中的吗？"), [this] {
-        if (m_writing)
-            return;
-        const QList<int> ticked = m_keywords->CheckedRows();
-        if (ticked.isEmpty()) {
-            ShowMessage(QStringLiteral("请勾选要删除的词"));
-            return;
-        }
-        std::vector<KeywordRowText> all = KeywordRows();
-        std::vector<KeywordRowText> remaining;
-        std::vector<std::vector<QString>> kept;
-        for (int row = 0; row < static_cast<int>(all.size()); ++row) {
-            if (ticked.contains(row))
-                continue;
-            remaining.push_back(all[static_cast<std::size_t>(row)]);
-            std::vector<QString> line;
-            for (int column = 0; column < m_keywords->listModel()->columnCount(); ++column)
-                line.push_back(m_keywords->Cell(row, column));
-            kept.push_back(std::move(line));
-        }
-        if (remaining.empty()) { // a submit would wipe the goods item's keywords
-            ShowMessage(QString::fromUtf8(kDeleteAllMessage));
-            return;
-        }
-        SendBids(PrepareKeywordBids(m_keywordState, remaining), [this, kept](bool ok) {
-            if (ok) {
-                m_cellEditor->Cancel();
-                m_keywords->Clear();
-                m_keywords->AppendRows(kept);
-            } else { // show the platform's state again
+    const QList<int> ticked = m_keywords->CheckedRows();
+    if (ticked.isEmpty()) {
+        ShowMessage(QStringLiteral("请勾选要删除的词"));
+        return;
+    }
+    if (ticked.size() >= m_keywords->RowCount()) { // a submit would wipe the goods item's keywords
+        ShowMessage(QString::fromUtf8(kDeleteAllMessage));
+        return;
+    }
+    std::vector<std::string> removed;
+    for (int row : ticked)
+        removed.push_back(m_keywords->Cell(row, kKeywordId).toStdString());
+    const std::shared_ptr<const KeywordSet> set = m_keywordSet;
+    const PreparedBids bids = set->Prepare(TypedBids(), removed, {});
+    Ask(QStringLiteral("确定删除选中的吗？"), [this, bids, set] {
+        SendBids(bids, set, [this](bool sent, bool) {
+            if (sent) // the list as the platform holds it now, after a success or a failure
                 LoadGoodsKeywords();
-            }
         });
     });
 }
@@ -563,7 +587,7 @@ void PromotionPage::StartRankCheck(bool silent)
             ShowMessage(QString::fromUtf8(PromotedRankCheck::kNoWordsMessage));
         return;
     }
-    const std::string goodsId = m_keywordState.origin.goods_id;
+    const std::string goodsId = keywordState().origin.goods_id;
     if (goodsId.empty()) {
         if (!silent)
             ShowMessage(QString::fromUtf8(kSelectGoodsMessage));
@@ -599,7 +623,7 @@ void PromotionPage::StartRankCheck(bool silent)
                     if (!m_rankJob.IsCurrent(generation))
                         return;
                     m_autoRank->setEnabled(true);
-                    m_rankButton->setEnabled(m_keywordState.load == KeywordListState::Load::Complete && !m_writing);
+                    m_rankButton->setEnabled(m_keywordSet && m_keywordSet->Complete() && !m_writing);
                     if (!m_rankSilent)
                         ShowMessage(m_rankFailures ? QStringLiteral("查排名完成，%1个词查询失败").arg(m_rankFailures)
                                                    : QString::fromUtf8(PromotedRankCheck::kDoneMessage));

@@ -44,6 +44,8 @@ bool NotifyEventChoice::Wants(NotifyEventKind kind) const
         return competitors;
     case NotifyEventKind::RankDrops:
         return rank_drops;
+    case NotifyEventKind::LimitRaiser: // a stopped raiser always tells
+        return true;
     }
     return true;
 }

@@ -25,7 +25,7 @@ namespace shangque {
 struct AppContext;
 
 // The events the merchant can switch off in "提醒设置".
-enum class NotifyEventKind { GroupOrders, Refunds, Competitors, RankDrops };
+enum class NotifyEventKind { GroupOrders, Refunds, Competitors, RankDrops, LimitRaiser };
 
 struct NotifyEventChoice {
     static constexpr const char* kSection = "notify_events";

@@ -1,12 +1,17 @@
 // "plan-table" and "raise-limits": the tables of the limit-raising window and its passes, with the
 // merchant login of --cookies-file. `raise-limits --dry-run` reads the tables but writes nothing: it
-// prints each write it would send as "path<TAB>body" on standard error.
+// prints each write it would send as "path<TAB>body" on standard error. A pass that gets no answer is tried
+// again 1 and then 5 minutes later; a run that stops on a failure sends an alert with --notify. A pass in
+// which every plan had to be skipped is a failure (exit 1).
 #include "CliArgs.h"
+#include "CliNotify.h"
 #include "CommandRegistry.h"
 #include "MerchantCookies.h"
 #include "OutputTable.h"
 #include "backend/LimitRaiser.h"
+#include "backend/LimitRaiserAlert.h"
 #include "jobs/Delay.h"
+#include "web/PlatformSession.h"
 
 namespace {
 
@@ -65,12 +70,15 @@ SHANGQUE_CLI_COMMAND(RunPlanTable, "plan-table",
 
 SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
     "raise the daily limit of every plan of the chosen kinds to today's spend plus the amount (never below "
-    "100 yuan); --passes N repeats it every --interval seconds (at least 3, default 300)",
-    "raise-limits --amount YUAN (--search|--scene)... [--passes N] [--interval S] [--dry-run]")
+    "100 yuan, never above --ceiling; --never-lower keeps a higher limit); --passes N repeats it every "
+    "--interval seconds (at least 3, default 300)",
+    "raise-limits --amount YUAN (--search|--scene)... [--ceiling YUAN] [--never-lower] [--passes N] "
+    "[--interval S] [--dry-run]")
 {
     CliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, { "--amount", "--passes", "--interval" }, { "--search", "--scene", "--dry-run" }, error))
+    if (!parsed.Parse(args, { "--amount", "--passes", "--interval", "--ceiling" },
+            { "--search", "--scene", "--dry-run", "--never-lower" }, error))
         return ctx.UsageError(error);
     if (!parsed.positional().empty())
         return ctx.UsageError("raise-limits takes no other arguments");
@@ -79,6 +87,8 @@ SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
     input.interval_text = parsed.Value("--interval", "300");
     input.search = parsed.Has("--search");
     input.scene = parsed.Has("--scene");
+    input.ceiling_text = parsed.Value("--ceiling");
+    input.never_lower = parsed.Has("--never-lower");
     const RaiseSettings settings = LimitRaiser::CheckInput(input);
     if (!settings.message.empty()) {
         ctx.Message(settings.message);
@@ -87,25 +97,39 @@ SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
     int passes = 1;
     if (!CliArgs::ToInt(parsed.Value("--passes", "1"), passes) || passes < 1)
         return ctx.UsageError("--passes must be a whole number from 1");
+    CliNotify notify;
+    if (ctx.options().notify && !notify.Open(ctx))
+        return 2;
 
     MerchantCookies login;
-    if (!login.Load(ctx))
+    if (!login.Load(ctx) || !login.ReadShop(ctx)) // the run's writes are bound to this shop and journaled with it
         return 1;
     OutputTable table(ctx.out(), ctx.format(), { "类型", "计划id", "计划名称", "今日消耗(元)", "新限额(元)", "结果" });
     RaiseTable sink(table, ctx);
     LimitRaiser raiser(login.session());
     const bool dryRun = parsed.Has("--dry-run");
+    const std::chrono::seconds retryWaits[] = { std::chrono::minutes(1), std::chrono::minutes(5) };
     int code = 0;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (pass > 0)
-            Delay(std::chrono::seconds(settings.interval_seconds), {});
+    int retries = 0;
+    for (int pass = 0; pass < passes;) {
         const RaisePass result = raiser.RaiseLimitsOnce(input, sink, {}, dryRun);
         if (!result.ok) {
-            ctx.Message(result.message.empty() ? std::string(LimitRaiser::kFailedText) : result.message);
+            const std::string failure = result.message.empty() ? std::string(LimitRaiser::kFailedText) : result.message;
+            if (result.retryable && retries < 2) {
+                const auto wait = retryWaits[retries++];
+                ctx.Message(failure + "，" + std::to_string(wait.count() / 60) + "分钟后重试");
+                Delay(wait, {});
+                continue;
+            }
+            ctx.Message(failure);
+            notify.Post(LimitRaiserStoppedMessage(login.session().MallId(), login.session().MallName(), failure));
             code = 1;
             break;
         }
+        retries = 0;
+        if (++pass < passes)
+            Delay(std::chrono::seconds(settings.interval_seconds), {});
     }
     login.SaveIfRenewed(ctx);
-    return code;
+    return notify.Finish(ctx, code);
 }

@@ -2,7 +2,10 @@
 // limit, its goods, a goods item's keywords with their ranks, bid changes, adding and deleting keywords.
 // All read the merchant cookie text of --cookies-file and write the renewed text back. Every write is
 // checked completely before anything goes out; --dry-run prints "path<TAB>body" of the write instead of
-// sending it. Exit codes: 0 done, 1 failed or refused (the platform's text on standard error), 2 bad input.
+// sending it, after the list of changes ("女鞋：0.35 → 0.5"). A typed bid or limit more than 10 times the old
+// one, or a limit below today's spend, is refused (exit 2) unless --force is given. Every write is journaled
+// (`journal` lists them). Exit codes: 0 done, 1 failed or refused (the platform's text on standard error),
+// 2 bad input.
 #include "CliArgs.h"
 #include "CommandRegistry.h"
 #include "MerchantCookies.h"
@@ -42,6 +45,8 @@ public:
     }
     ~CookieSession() { m_login.SaveIfRenewed(m_ctx); }
     bool Load() { return m_login.Load(m_ctx); }
+    // For a write: the login and its shop, which the write is bound to and journaled with.
+    bool LoadForWrite() { return m_login.Load(m_ctx) && m_login.ReadShop(m_ctx); }
     PlatformSession& session() { return m_login.session(); }
 
 private:
@@ -87,7 +92,7 @@ public:
     // there, else the exit code (the reason is printed).
     int Load(const std::string& planId, const std::string& goodsId)
     {
-        if (!m_cookies.Load())
+        if (!m_cookies.LoadForWrite())
             return 1;
         const PlanGoodsResult grid = m_engine.LoadPlanGoods(planId);
         if (!grid.ok)
@@ -98,36 +103,47 @@ public:
             m_ctx.Message("宝贝" + goodsId + "不在计划" + planId + "中");
             return 2;
         }
-        m_list = m_engine.LoadGoodsKeywords(KeywordSetOrigin::Of(planId, *found), found->title);
-        if (m_list.state.load != KeywordListState::Load::Complete)
-            return m_ctx.RunFailed({ m_list.message });
+        GoodsKeywordsResult list = m_engine.LoadGoodsKeywords(KeywordSetOrigin::Of(planId, *found), found->title);
+        if (list.state.load != KeywordListState::Load::Complete)
+            return m_ctx.RunFailed({ list.message });
+        m_rows = list.rows;
+        m_set = std::make_unique<KeywordSet>(std::move(list));
         return 0;
     }
 
     PromotedGoods& engine() { return m_engine; }
-    std::vector<PromotedKeyword>& rows() { return m_list.rows; }
-    // The rows as a write takes them.
-    std::vector<KeywordRowText> RowTexts() const
+    std::vector<PromotedKeyword>& rows() { return m_rows; }
+    // The loaded keyword id of a word; "" when the goods item does not promote it.
+    std::string IdOf(const std::string& word) const
     {
-        std::vector<KeywordRowText> texts;
-        for (const PromotedKeyword& row : m_list.rows)
-            texts.push_back({ row.keyword_id, row.word, row.bid });
-        return texts;
+        for (const PromotedKeyword& row : m_set->rows())
+            if (row.word == word)
+                return row.keyword_id;
+        return {};
     }
 
-    // Checks the rows, then sends them (or prints them with --dry-run). 0, or 1 with the reason printed.
-    int Submit(const std::vector<KeywordRowText>& rows, bool dryRun)
+    // Prepares the change from the loaded set and sends it (or prints it with --dry-run): 0, 1 with the
+    // reason printed, or 2 for a typed bid above 10 times its old one without --force.
+    int Submit(const std::vector<std::pair<std::string, std::string>>& bids, const std::vector<std::string>& removed,
+        const std::vector<std::pair<std::string, std::string>>& added, bool dryRun, bool force)
     {
-        const PreparedBids bids = PrepareKeywordBids(m_list.state, rows);
-        if (!bids.ok)
-            return m_ctx.RunFailed({ bids.message });
-        if (bids.confirm_page)
+        const PreparedBids prepared = m_set->Prepare(bids, removed, added);
+        if (!prepared.ok)
+            return m_ctx.RunFailed({ prepared.message });
+        if (prepared.confirm_page)
             return m_ctx.RunFailed({ kPageLimitRefusal });
         if (dryRun) {
-            PrintWrite(m_ctx, PromotionRequests::kKeywordBidsPath, bids.body);
-            return 0;
+            m_ctx.out() << prepared.ChangeList();
+            PrintWrite(m_ctx, PromotionRequests::kKeywordBidsPath, prepared.body);
         }
-        const BidsResult result = m_engine.SubmitKeywordBids(bids);
+        if (const std::string unusual = prepared.UnusualQuestion(); !unusual.empty() && !force) {
+            m_ctx.Message(unusual);
+            m_ctx.Message("未提交：确认无误请加 --force");
+            return 2;
+        }
+        if (dryRun)
+            return 0;
+        const BidsResult result = m_engine.SubmitKeywordBids(prepared);
         m_ctx.Message(result.message);
         return result.ok ? 0 : 1;
     }
@@ -136,7 +152,8 @@ private:
     const CliContext& m_ctx;
     CookieSession m_cookies;
     PromotedGoods m_engine;
-    GoodsKeywordsResult m_list;
+    std::unique_ptr<KeywordSet> m_set;
+    std::vector<PromotedKeyword> m_rows; // for listing (ranks are filled in here)
 };
 
 } // namespace
@@ -163,7 +180,7 @@ SHANGQUE_CLI_COMMAND(RunPlans, "plans", "the shop's search or scene promotion pl
     std::string error;
     if (!a.Parse(args, { "--kind" }, {}, error))
         return ctx.UsageError(error);
-    PlanKind kind;
+    PlanKind kind = PlanKind::Search;
     if (!PlanKindFromWord(a.Value("--kind"), kind) || !a.positional().empty())
         return ctx.UsageError("give --kind search or --kind scene");
     CookieSession cookies(ctx);
@@ -185,7 +202,7 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     std::string error;
     if (!a.Parse(args, { "--kind", "--plan" }, {}, error))
         return ctx.UsageError(error);
-    PlanKind kind;
+    PlanKind kind = PlanKind::Search;
     if (!PlanKindFromWord(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     const std::string planId = a.Value("--plan");
@@ -205,29 +222,50 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     return 0;
 }
 
-SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit", "change a plan's daily limit (yuan)",
-    "set-plan-limit --kind search|scene --plan ID --limit YUAN [--dry-run]")
+SHANGQUE_CLI_COMMAND(RunSetPlanLimit, "set-plan-limit",
+    "change a plan's daily limit (yuan); the old limit is read first. Below today's spend or above 10 times the "
+    "old limit needs --force",
+    "set-plan-limit --kind search|scene --plan ID --limit YUAN [--dry-run] [--force]")
 {
     CliArgs a;
     std::string error;
-    if (!a.Parse(args, { "--kind", "--plan", "--limit" }, { "--dry-run" }, error))
+    if (!a.Parse(args, { "--kind", "--plan", "--limit" }, { "--dry-run", "--force" }, error))
         return ctx.UsageError(error);
-    PlanKind kind;
+    PlanKind kind = PlanKind::Search;
     if (!PlanKindFromWord(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     if (!a.positional().empty())
         return ctx.UsageError("unexpected argument " + a.positional().front());
-    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(kind, a.Value("--plan"), a.Value("--limit"));
+    const std::string planId = a.Value("--plan");
+    if (const PlanLimitWrite checked = PromotionPlans::PreparePlanLimit(kind, planId, a.Value("--limit")); !checked.ok)
+        return ctx.UsageError(checked.message);
+    CookieSession cookies(ctx);
+    if (!cookies.LoadForWrite())
+        return 1;
+    // The plan's figures first: the journal gets the old limit, and the questions today's spend.
+    PromotionPlans plans(cookies.session());
+    const FiguresResult figures = plans.LoadPlanFigures(kind, planId);
+    if (!figures.ok)
+        return ctx.RunFailed({ figures.message });
+    if (!figures.found)
+        return ctx.RunFailed({ PromotionPlans::kNotInListMessage, "未提交" });
+    const LoadedPlanFigures loaded { kind, cookies.session().MallId(), planId, figures.plan_name, figures.figures };
+    const PlanLimitWrite write = PromotionPlans::PreparePlanLimit(loaded, a.Value("--limit"));
     if (!write.ok)
         return ctx.UsageError(write.message);
     if (a.Has("--dry-run")) {
+        ctx.out() << write.ChangeText() << '\n';
         PrintWrite(ctx, write.path, write.body);
-        return 0;
     }
-    CookieSession cookies(ctx);
-    if (!cookies.Load())
-        return 1;
-    const WriteResult result = PromotionPlans(cookies.session()).SubmitPlanLimit(write);
+    if (const auto questions = write.Questions(); !questions.empty() && !a.Has("--force")) {
+        for (const std::string& question : questions)
+            ctx.Message(question);
+        ctx.Message("未提交：确认无误请加 --force");
+        return 2;
+    }
+    if (a.Has("--dry-run"))
+        return 0;
+    const WriteResult result = plans.SubmitPlanLimit(write);
     ctx.Message(result.message);
     return result.ok ? 0 : 1;
 }
@@ -252,6 +290,8 @@ SHANGQUE_CLI_COMMAND(
     int number = 0;
     for (const PlanGoodsRow& row : result.rows)
         table.AddRow(row.Cells(++number));
+    if (result.rows.empty())
+        ctx.Message(result.message); // "该计划暂无推广宝贝": an empty plan, not a failure
     return 0;
 }
 
@@ -294,11 +334,11 @@ SHANGQUE_CLI_COMMAND(RunPlanKeywords, "plan-keywords", "the keywords of a promot
 }
 
 SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted goods item's keywords (yuan)",
-    "keyword-bids --plan ID --goods GOODS_ID [--dry-run] WORD=YUAN...  |  --batch YUAN WORD...")
+    "keyword-bids --plan ID --goods GOODS_ID [--dry-run] [--force] WORD=YUAN...  |  --batch YUAN WORD...")
 {
     CliArgs a;
     std::string planId, goodsId;
-    if (const int code = ParsePlanAndGoods(ctx, args, { "--batch" }, { "--dry-run" }, a, planId, goodsId))
+    if (const int code = ParsePlanAndGoods(ctx, args, { "--batch" }, { "--dry-run", "--force" }, a, planId, goodsId))
         return code;
     if (a.positional().empty())
         return ctx.UsageError("name the keywords to change");
@@ -318,22 +358,22 @@ SHANGQUE_CLI_COMMAND(RunKeywordBids, "keyword-bids", "change bids of a promoted 
         const std::string word = item.substr(0, equals);
         const std::string yuan = item.substr(equals + 1);
         if (!ParseDecimalUnits(yuan, kThousandths))
-            return ctx.UsageError(std::string(PromotedGoods::kBadBidPrefix) + word);
+            return ctx.UsageError(std::string(PromotedGoods::kBadBidPrefix) + yuan);
         changes.emplace_back(word, yuan);
     }
     GoodsKeywords keywords(ctx);
     if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = keywords.RowTexts();
+    std::vector<std::pair<std::string, std::string>> bids; // keyword id, yuan
     for (const auto& [word, yuan] : changes) {
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const KeywordRowText& r) { return r.word == word; });
-        if (row == rows.end()) {
+        const std::string id = keywords.IdOf(word);
+        if (id.empty()) {
             ctx.Message("该宝贝没有推广这个关键词：" + word);
             return 2;
         }
-        row->bid = yuan;
+        bids.emplace_back(id, yuan);
     }
-    return keywords.Submit(rows, a.Has("--dry-run"));
+    return keywords.Submit(bids, {}, {}, a.Has("--dry-run"), a.Has("--force"));
 }
 
 SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid to a promoted goods item",
@@ -356,11 +396,10 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
     GoodsKeywords keywords(ctx);
     if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = keywords.RowTexts();
+    std::vector<std::pair<std::string, std::string>> added; // word, yuan
     std::vector<std::pair<std::string, std::string>> results;
-    bool added = false;
     for (const std::string& word : words) {
-        if (std::any_of(rows.begin(), rows.end(), [&](const KeywordRowText& r) { return r.word == word; })) {
+        if (!keywords.IdOf(word).empty()) {
             results.emplace_back(word, "原来已经在推广");
             continue;
         }
@@ -371,12 +410,11 @@ SHANGQUE_CLI_COMMAND(RunAddKeywords, "add-keywords", "add keywords with one bid 
             results.emplace_back(word, "提示不符合您的商品");
             continue;
         }
-        rows.push_back({ "", word, FormatDecimalUnits(*bid, kThousandths) });
+        added.emplace_back(word, FormatDecimalUnits(*bid, kThousandths));
         results.emplace_back(word, a.Has("--dry-run") ? "未提交" : "已提交");
-        added = true;
     }
-    if (added) {
-        if (const int code = keywords.Submit(rows, a.Has("--dry-run")))
+    if (!added.empty()) {
+        if (const int code = keywords.Submit({}, {}, added, a.Has("--dry-run"), true))
             return code;
     }
     OutputTable table(ctx.out(), ctx.format(), { "关键词", "结果" });
@@ -397,16 +435,17 @@ SHANGQUE_CLI_COMMAND(RunDeleteKeywords, "delete-keywords", "remove keywords from
     GoodsKeywords keywords(ctx);
     if (const int code = keywords.Load(planId, goodsId))
         return code;
-    std::vector<KeywordRowText> rows = keywords.RowTexts();
     const std::set<std::string> doomed(a.positional().begin(), a.positional().end());
+    std::vector<std::string> removed; // keyword ids
     for (const std::string& word : doomed) {
-        if (std::none_of(rows.begin(), rows.end(), [&](const KeywordRowText& r) { return r.word == word; })) {
+        const std::string id = keywords.IdOf(word);
+        if (id.empty()) {
             ctx.Message("该宝贝没有推广这个关键词：" + word);
             return 2;
         }
+        removed.push_back(id);
     }
-    std::erase_if(rows, [&](const KeywordRowText& r) { return doomed.count(r.word) != 0; });
-    if (rows.empty())
+    if (removed.size() >= keywords.rows().size())
         return ctx.RunFailed({ kDeleteAllMessage });
-    return keywords.Submit(rows, a.Has("--dry-run"));
+    return keywords.Submit({}, removed, {}, a.Has("--dry-run"), true);
 }

@@ -3,10 +3,13 @@
 #include "backend/MerchantRequest.h"
 #include "extract/JsonDoc.h"
 #include "jobs/Delay.h"
+#include "store/WriteJournal.h"
 #include "util/Money.h"
 #include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace shangque {
 
@@ -22,13 +25,16 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Whole seconds; 0 when the text is not a whole number that fits.
+constexpr int kMaximumInterval = 86400; // a day
+
+// Whole seconds; -1 when the text is not a whole number of at most a day.
 int IntervalSeconds(const std::string& text)
 {
     const std::string digits = Trimmed(text);
     if (!IsDigitId(digits) || digits.size() > 7)
-        return 0;
-    return std::stoi(digits);
+        return -1;
+    const int seconds = std::stoi(digits);
+    return seconds > kMaximumInterval ? -1 : seconds;
 }
 
 // Flags a pass as running for its lifetime.
@@ -69,13 +75,14 @@ RaiseSettings LimitRaiser::CheckInput(const RaiseInput& input)
     }
     settings.interval_seconds = IntervalSeconds(input.interval_text);
     if (settings.interval_seconds < kMinimumInterval) {
+        settings.message = settings.interval_seconds < 0 ? kBadIntervalMessage : kIntervalTooShortMessage;
         settings.interval_seconds = 0;
-        settings.message = kIntervalTooShortMessage;
         return settings;
     }
     const RaiseSettings pass = CheckPassInput(input);
     settings.message = pass.message;
     settings.amount = pass.amount;
+    settings.ceiling = pass.ceiling;
     return settings;
 }
 
@@ -91,12 +98,33 @@ RaiseSettings LimitRaiser::CheckPassInput(const RaiseInput& input)
         return settings;
     }
     const auto amount = ParseDecimalUnits(input.amount_text, kThousandths);
-    if (!amount) {
+    if (!amount || *amount <= 0) { // 0 would set every limit to today's spend: every plan stops at once
         settings.message = kBadAmountMessage;
         return settings;
     }
     settings.amount = *amount;
+    if (!Trimmed(input.ceiling_text).empty()) {
+        const auto ceiling = ParseDecimalUnits(input.ceiling_text, kThousandths);
+        if (!ceiling || *ceiling <= 0) {
+            settings.message = kBadCeilingMessage;
+            return settings;
+        }
+        settings.ceiling = *ceiling;
+    }
     return settings;
+}
+
+std::optional<std::int64_t> LimitRaiser::PlannedLimit(
+    const RaiseSettings& settings, bool neverLower, std::int64_t spend, std::optional<std::int64_t> current)
+{
+    auto limit = NewLimit(settings.amount, spend);
+    if (!limit)
+        return std::nullopt;
+    if (settings.ceiling && *limit > *settings.ceiling)
+        limit = settings.ceiling;
+    if (neverLower && current && *current >= *limit)
+        return std::nullopt;
+    return limit;
 }
 
 std::optional<std::int64_t> LimitRaiser::NewLimit(std::int64_t amount, std::int64_t spend)
@@ -139,8 +167,8 @@ bool LimitRaiser::RefreshPlanTables(LimitRaiserSink& sink, std::stop_token stop)
     return true;
 }
 
-bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRaiserSink& sink, std::stop_token stop,
-    bool dryRun, RaisePass& pass)
+bool LimitRaiser::WriteKind(const PlanTable& table, const RaiseSettings& settings, bool neverLower,
+    const std::string& shop, LimitRaiserSink& sink, std::stop_token stop, bool dryRun, RaisePass& pass)
 {
     for (const PlanTableRow& row : table.rows) {
         if (stop.stop_requested()) {
@@ -152,13 +180,25 @@ bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRa
         result.plan_id = row.plan_id;
         result.name = row.name;
         result.spend_yuan = row.spend_yuan;
+        result.old_limit_yuan = row.max_cost;
         const auto spend = row.SpendUnits();
-        const auto limit = spend ? NewLimit(amount, *spend) : std::nullopt;
-        if (row.plan_id.empty() || !limit) {
+        const auto current = row.LimitUnits();
+        if (row.plan_id.empty() || !spend || !NewLimit(settings.amount, *spend)) {
             // Without an id or a spend to count from there is nothing right to write.
             result.status = PlanLimitResult::Status::Skipped;
             result.result = row.plan_id.empty() ? kBadIdText : kSkippedText;
+            if (!row.plan_id.empty() && !row.spend.empty())
+                result.result += "（" + row.spend + "）";
             ++pass.skipped;
+            pass.plans.push_back(result);
+            sink.PlanDone(result);
+            continue;
+        }
+        const auto limit = PlannedLimit(settings, neverLower, *spend, current);
+        if (!limit || (settings.ceiling && current && *current == *limit && *limit == *settings.ceiling)) {
+            // the merchant's higher limit, or the ceiling already in place: nothing to change
+            result.status = PlanLimitResult::Status::Kept;
+            result.result = limit ? kAtCeilingText : kKeptText;
             pass.plans.push_back(result);
             sink.PlanDone(result);
             continue;
@@ -174,23 +214,36 @@ bool LimitRaiser::WriteKind(const PlanTable& table, std::int64_t amount, LimitRa
             sink.PlanDone(result);
             continue;
         }
+        if (m_session.MallId() != shop) { // another shop logged in meanwhile: not one more write
+            pass.shop_changed = true;
+            pass.message = kShopChangedMessage;
+            return false;
+        }
+        std::vector<JournalEntry> entries { { 0, {}, shop, "自动加价", row.plan_id, row.name, {}, {}, row.max_cost,
+            result.new_limit_yuan, {} } };
+        WriteJournal journal;
+        if (!journal.Begin(entries)) {
+            pass.message = WriteJournal::kUnwritablePrefix + journal.Error();
+            return false;
+        }
         // A write once sent is waited for: its outcome is known whatever happens to the loop meanwhile.
         const MerchantAnswer answer = MerchantPost(m_session, path, body);
-        const bool ok = answer.arrived && MerchantSucceeded(answer.text);
-        if (ok) {
+        const WriteVerdict verdict
+            = answer.arrived ? JudgeWriteAnswer(answer.status, answer.text) : WriteVerdict { false, answer.failure };
+        journal.Finish(entries, JournalResultText(verdict.ok, verdict.failure));
+        if (verdict.ok) {
             result.status = PlanLimitResult::Status::Written;
             result.result = kWrittenText;
+            ++pass.written;
         } else {
             result.status = answer.arrived ? PlanLimitResult::Status::Refused : PlanLimitResult::Status::Failed;
-            result.result = answer.arrived ? MerchantErrorText(answer.text) : answer.failure;
-            if (result.result.empty())
-                result.result = kFailedText;
+            result.result = verdict.failure.empty() ? std::string(kFailedText) : verdict.failure;
         }
         pass.plans.push_back(result);
         sink.PlanDone(result);
-        if (!ok) {
-            pass.message = std::string(PlanKindName(table.kind)) + "："
-                + (answer.arrived ? MerchantErrorText(answer.text) : result.result);
+        if (!verdict.ok) {
+            pass.message = std::string(PlanKindName(table.kind)) + "：" + result.result;
+            pass.retryable = !answer.arrived && (answer.status == 0 || answer.status >= 500);
             return false;
         }
         if (!Delay(m_writePause, stop)) {
@@ -216,6 +269,16 @@ RaisePass LimitRaiser::RaiseLimitsOnce(
         pass.message = settings.message;
         return end();
     }
+    // A run stays with the shop it was started for; a single pass with the shop logged in now.
+    std::string shop = m_session.MallId();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bound && m_runShop != shop) {
+            pass.shop_changed = true;
+            pass.message = kShopChangedMessage;
+            return end();
+        }
+    }
     // This pass's own snapshot of both tables: nothing is written unless both were read.
     PlanTableRead search = ReadPlanTable(m_session, PlanKind::Search, stop);
     PlanTableRead scene;
@@ -227,13 +290,21 @@ RaisePass LimitRaiser::RaiseLimitsOnce(
     }
     if (!search.ok || !scene.ok) {
         pass.message = !search.ok ? search.message : scene.message;
+        pass.retryable = !search.ok ? search.retryable : scene.retryable;
         return end();
     }
     sink.TablesRead(search.table, scene.table);
-    if (input.search && !WriteKind(search.table, settings.amount, sink, stop, dryRun, pass))
+    if (input.search && !WriteKind(search.table, settings, input.never_lower, shop, sink, stop, dryRun, pass))
         return end();
-    if (input.scene && !WriteKind(scene.table, settings.amount, sink, stop, dryRun, pass))
+    if (input.scene && !WriteKind(scene.table, settings, input.never_lower, shop, sink, stop, dryRun, pass))
         return end();
+    if (pass.skipped > 0 && pass.written == 0 && !dryRun
+        && std::none_of(pass.plans.begin(), pass.plans.end(),
+            [](const PlanLimitResult& plan) { return plan.status == PlanLimitResult::Status::Kept; })) {
+        // Nothing was written because no plan could be: the plans run into their limits meanwhile.
+        pass.message = kAllSkippedMessage;
+        return end();
+    }
     pass.ok = true;
     // The tables again, so that they show the new limits (only for display: a failure here ends nothing).
     if (!dryRun && !stop.stop_requested()) {
@@ -265,6 +336,11 @@ LimitRaiser::StartResult LimitRaiser::Start(std::shared_ptr<LimitRaiserSink> sin
     if (!settings.message.empty())
         return { StartOutcome::Refused, settings.message };
     m_refresh.Stop(); // a manual refresh's late tables would only repeat the pass's own
+    {
+        std::lock_guard lock(m_mutex);
+        m_runShop = m_session.MallId();
+        m_bound = true;
+    }
     const int interval = settings.interval_seconds;
     m_loop.Start([this, sink = std::move(sink), interval](
                      std::stop_token stop, std::uint64_t) { RunLoop(sink, interval, stop); });
@@ -273,10 +349,21 @@ LimitRaiser::StartResult LimitRaiser::Start(std::shared_ptr<LimitRaiserSink> sin
 
 void LimitRaiser::RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, std::stop_token stop)
 {
+    std::string failure; // why the run ended, "" when "停止" ended it
     struct Ended {
+        LimitRaiser& raiser;
         LimitRaiserSink& sink;
-        ~Ended() { sink.LoopEnded(); }
-    } ended { *sink };
+        std::string& failure;
+        ~Ended()
+        {
+            {
+                std::lock_guard lock(raiser.m_mutex);
+                raiser.m_bound = false;
+            }
+            sink.LoopEnded(failure);
+        }
+    } ended { *this, *sink, failure };
+    int retries = 0;
     while (!stop.stop_requested()) {
         // The boxes are read again at every pass: a changed amount counts from this pass, an amount that
         // no longer reads ends the run.
@@ -284,16 +371,34 @@ void LimitRaiser::RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, s
         if (pass.stopped || stop.stop_requested())
             return;
         if (!pass.ok) {
-            if (!pass.message.empty())
-                sink->Message(pass.message);
+            const std::string why = pass.message.empty() ? std::string(kFailedText) : pass.message;
+            if (pass.retryable && retries < static_cast<int>(m_retryWaits.size())) {
+                const auto wait = m_retryWaits[static_cast<std::size_t>(retries++)];
+                sink->Retrying(why, wait);
+                if (!Delay(wait, stop))
+                    return;
+                continue;
+            }
+            failure = why;
+            sink->Message(failure);
             return;
         }
+        retries = 0;
         // The interval as the box reads now; one that is too short or unreadable keeps the last valid one.
         const int current = IntervalSeconds(Input().interval_text);
         if (current >= kMinimumInterval)
             interval = current;
-        if (!Delay(std::chrono::seconds(interval), stop))
-            return;
+        // The wait in one-second steps: a run whose shop was logged out or replaced meanwhile ends at once.
+        for (int waited = 0; waited < interval; ++waited) {
+            if (!Delay(std::chrono::seconds(1), stop))
+                return;
+            std::lock_guard lock(m_mutex);
+            if (m_session.MallId() != m_runShop) {
+                failure = kShopChangedMessage;
+                sink->Message(failure);
+                return;
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "backend/PlanTable.h"
 #include "jobs/Job.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shangque {
@@ -32,10 +34,23 @@ class PlatformSession;
 
 // The window's boxes as typed.
 struct RaiseInput {
+    RaiseInput(std::string amount = {}, std::string interval = {}, bool searchPlans = false, bool scenePlans = false,
+        std::string ceiling = {}, bool neverLower = false)
+        : amount_text(std::move(amount))
+        , interval_text(std::move(interval))
+        , search(searchPlans)
+        , scene(scenePlans)
+        , ceiling_text(std::move(ceiling))
+        , never_lower(neverLower)
+    {
+    }
+
     std::string amount_text; // "限额：在实时消耗上加价(元)："
     std::string interval_text; // "间隔多久加一次(秒)："
     bool search = false; // "搜索推广"
     bool scene = false; // "场景推广"
+    std::string ceiling_text; // "最高限额" (yuan): no limit is set above it; "" for none
+    bool never_lower = false; // "只加不减": a limit the merchant set higher is kept
 };
 
 // The boxes read: either a message that refuses them, or the amount and interval to use.
@@ -43,26 +58,31 @@ struct RaiseSettings {
     std::string message; // "" when the input is usable
     std::int64_t amount = 0; // thousandths of a yuan
     int interval_seconds = 0; // 0 when the interval is not usable (a run keeps its last one)
+    std::optional<std::int64_t> ceiling; // thousandths
 };
 
 // What became of one plan in a pass.
 struct PlanLimitResult {
-    enum class Status { Written, Refused, Failed, Skipped, DryRun };
+    enum class Status { Written, Refused, Failed, Skipped, DryRun, Kept };
     PlanKind kind = PlanKind::Search;
     std::string plan_id;
     std::string name;
-    std::string spend_yuan;
+    std::string spend_yuan; // "" when the spend could not be read
+    std::string old_limit_yuan;
     std::string new_limit_yuan; // "" for a skipped plan
     Status status = Status::Written;
-    std::string result; // "修改成功", "未提交", "跳过：无今日消耗", or the refusal's text
+    std::string result; // "修改成功", "未提交", "跳过：…", "保留：…", or the refusal's text
 };
 
 struct RaisePass {
     bool ok = false; // the pass read both tables and every write it made succeeded
     bool stopped = false; // ended by the stop token (writes after that point were not sent)
+    bool retryable = false; // failed because no answer came (network, server error): worth another try
+    bool shop_changed = false; // the session's shop is no longer the one the run was started for
     std::string message; // the failure to show ("搜索推广：…", a table's error text); "" when none
     std::vector<PlanLimitResult> plans;
     int skipped = 0;
+    int written = 0;
 };
 
 // Events of a pass or a loop, called on the thread that runs it.
@@ -80,8 +100,11 @@ public:
     virtual void PassEnded(const RaisePass& pass) { }
     // A text for a message box.
     virtual void Message(const std::string& text) { }
-    // The timed loop ended (stopped, or a failure ended it); not called for single passes.
-    virtual void LoopEnded() { }
+    // A failed pass will be tried again after `wait`.
+    virtual void Retrying(const std::string& failure, std::chrono::seconds wait) { }
+    // The timed loop ended: failure is "" after "停止", else why the run stopped (for the alert); not
+    // called for single passes.
+    virtual void LoopEnded(const std::string& failure) { }
 };
 
 class LimitRaiser {
@@ -91,10 +114,16 @@ public:
     static constexpr const char* kMissingInputMessage = "请填写时间和价格";
     static constexpr const char* kNoKindMessage = "请至少勾选一个推广类型";
     static constexpr const char* kIntervalTooShortMessage = "请时间不要小于3秒";
+    static constexpr const char* kBadIntervalMessage = "请填写正确的间隔秒数";
     static constexpr const char* kBadAmountMessage = "请填写正确的限额";
+    static constexpr const char* kBadCeilingMessage = "请填写正确的最高限额";
+    static constexpr const char* kShopChangedMessage = "登录的店铺已变更，自动加价已停止";
+    static constexpr const char* kAllSkippedMessage = "本轮所有计划都被跳过，没有修改任何限额";
+    static constexpr const char* kKeptText = "保留：现有限额更高";
+    static constexpr const char* kAtCeilingText = "保留：已达最高限额";
     static constexpr const char* kWrittenText = "修改成功";
     static constexpr const char* kDryRunText = "未提交";
-    static constexpr const char* kSkippedText = "跳过：无今日消耗";
+    static constexpr const char* kSkippedText = "跳过：今日消耗读不出来";
     static constexpr const char* kBadIdText = "跳过：计划id有误";
     static constexpr const char* kFailedText = "查询失败";
     static constexpr int kMinimumInterval = 3;
@@ -114,6 +143,10 @@ public:
     static RaiseSettings CheckPassInput(const RaiseInput& input);
     // amount + spend, never below the minimum; nullopt when it would overflow.
     static std::optional<std::int64_t> NewLimit(std::int64_t amount, std::int64_t spend);
+    // The limit to write for a plan: NewLimit, never above the ceiling; nullopt (keep the plan's limit)
+    // when never-lower is on and the plan's current limit is at least that high.
+    static std::optional<std::int64_t> PlannedLimit(
+        const RaiseSettings& settings, bool neverLower, std::int64_t spend, std::optional<std::int64_t> current);
     static std::string LimitPath(PlanKind kind);
     // {"planId":"<id>","maxCost":<limit>}: the id as a string, the limit a whole number of thousandths.
     static std::string LimitBody(const std::string& planId, std::int64_t limit);
@@ -136,9 +169,11 @@ public:
         StartOutcome outcome = StartOutcome::Refused;
         std::string message;
     };
-    // Checks the boxes and starts the loop. Busy while a loop (also one that is ending) still runs, so
-    // two loops never exist.
+    // Checks the boxes and starts the loop for the shop logged in now (the run stops when the session's
+    // shop changes). Busy while a loop (also one that is ending) still runs, so two loops never exist.
     StartResult Start(std::shared_ptr<LimitRaiserSink> sink);
+    // The waits before the two retries of a pass that got no answer (1 and 5 minutes; tests shorten them).
+    void SetRetryWaits(std::chrono::seconds first, std::chrono::seconds second) { m_retryWaits = { first, second }; }
     // Ends the loop: the wait ends at once, no write starts after this; LoopEnded follows.
     void Stop();
     bool LoopRunning() const { return m_loop.Running(); }
@@ -153,13 +188,16 @@ public:
 
 private:
     void RunLoop(std::shared_ptr<LimitRaiserSink> sink, int interval, std::stop_token stop);
-    bool WriteKind(const PlanTable& table, std::int64_t amount, LimitRaiserSink& sink, std::stop_token stop,
-        bool dryRun, RaisePass& pass);
+    bool WriteKind(const PlanTable& table, const RaiseSettings& settings, bool neverLower, const std::string& shop,
+        LimitRaiserSink& sink, std::stop_token stop, bool dryRun, RaisePass& pass);
 
     PlatformSession& m_session;
     std::chrono::milliseconds m_writePause = kWritePause;
     mutable std::mutex m_mutex;
     RaiseInput m_input;
+    std::string m_runShop; // the shop of the running loop (guarded by m_mutex)
+    bool m_bound = false; // passes check m_runShop
+    std::array<std::chrono::seconds, 2> m_retryWaits { std::chrono::minutes(1), std::chrono::minutes(5) };
     std::atomic<bool> m_passRunning { false };
     Job m_loop;
     Job m_refresh;

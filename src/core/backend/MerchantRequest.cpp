@@ -3,6 +3,7 @@
 #include "util/Text.h"
 #include "web/Hosts.h"
 #include "web/HttpRequest.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
@@ -25,8 +26,9 @@ MerchantAnswer Send(PlatformSession& session, HttpRequest& request, const std::s
         answer.failure = "网络请求失败";
         return answer;
     }
+    answer.status = request.status;
     if (request.status < 200 || request.status > 299) {
-        answer.failure = "服务器返回错误 " + std::to_string(request.status);
+        answer.failure = UnreadableAnswerMessage(request.status, text);
         return answer;
     }
     answer.arrived = true;
@@ -69,6 +71,24 @@ bool MerchantSucceeded(std::string_view text)
             return found->get<bool>();
     }
     return text.find("true") != std::string_view::npos;
+}
+
+WriteVerdict JudgeWriteAnswer(int httpStatus, std::string_view body)
+{
+    WriteVerdict verdict;
+    if (httpStatus >= 200 && httpStatus <= 299) {
+        const auto json = nlohmann::json::parse(body, nullptr, false);
+        if (json.is_object()) {
+            const auto found = json.find("success");
+            if (found != json.end() && found->is_boolean() && found->get<bool>()) {
+                verdict.ok = true;
+                return verdict;
+            }
+        }
+    }
+    const auto refusal = ReadPlatformRefusal(body);
+    verdict.failure = refusal && !refusal->text.empty() ? refusal->text : UnreadableAnswerMessage(httpStatus, body);
+    return verdict;
 }
 
 bool IsDigitId(std::string_view text)

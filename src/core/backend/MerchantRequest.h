@@ -21,6 +21,7 @@ inline constexpr const char* kHotWordJsonHeader = "Content-Type: application/jso
 
 struct MerchantAnswer {
     bool arrived = false; // an answer with a success status came back (its text may still be a refusal)
+    int status = 0; // the HTTP status (0 when nothing came back)
     std::string text; // the body as UTF-8 text ("" when nothing arrived)
     std::string failure; // why nothing arrived, for a message; "" when it did
 };
@@ -37,6 +38,15 @@ std::string MerchantErrorText(std::string_view text);
 // Whether an answer reports success: its top-level boolean "success" when it is a JSON object that has
 // one; otherwise whether the text contains "true".
 bool MerchantSucceeded(std::string_view text);
+
+// The outcome of a write to the merchant backend. It succeeded only on a 2xx answer that is a JSON object
+// whose "success" is true; anything else (an HTML page, an error status, JSON without that member) is a
+// failure, worded with the platform's own text where it gave one, else with UnreadableAnswerMessage.
+struct WriteVerdict {
+    bool ok = false;
+    std::string failure; // "" when ok
+};
+WriteVerdict JudgeWriteAnswer(int httpStatus, std::string_view body);
 
 // All digits (and not empty): the only ids that go into a path or a body.
 bool IsDigitId(std::string_view text);

@@ -55,6 +55,14 @@ std::optional<std::int64_t> PlanTableRow::SpendUnits() const
     return value;
 }
 
+std::optional<std::int64_t> PlanTableRow::LimitUnits() const
+{
+    const auto value = ParseWholeUnits(max_cost_units);
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::array<std::string, 13> PlanTableRow::Cells(int number) const
 {
     return { std::to_string(number), name, goods, max_cost, impressions, clicks, spend_yuan, turnover, status,
@@ -143,10 +151,12 @@ PlanTableRead ParsePlanTable(PlanKind kind, std::string_view text)
         row.spend = get(keys.spend);
         row.name = get("planName");
         row.goods = get(keys.goods);
-        row.max_cost = Yuan(get("maxCost"));
+        row.max_cost_units = get("maxCost");
+        row.max_cost = Yuan(row.max_cost_units);
         row.impressions = get(keys.impressions);
         row.clicks = get(keys.clicks);
-        row.spend_yuan = Yuan(row.spend);
+        // never thousandths under a yuan caption: a spend that does not read shows empty
+        row.spend_yuan = ParseWholeUnits(row.spend) ? Yuan(row.spend) : std::string();
         row.turnover = Yuan(get("payGmv"));
         row.status = get("status") == "1" ? "推广中" : "暂停";
         const std::string rate = RoundedRatio(row.clicks, row.impressions, 2, 2);
@@ -167,6 +177,7 @@ PlanTableRead ReadPlanTable(PlatformSession& session, PlanKind kind, std::stop_t
         PlanTableRead read;
         read.table.kind = kind;
         read.message = answer.failure.empty() ? "查询失败" : answer.failure;
+        read.retryable = answer.status == 0 || answer.status >= 500;
         return read;
     }
     return ParsePlanTable(kind, answer.text);

@@ -26,6 +26,7 @@ struct PlanTableRow {
     std::string name; // "计划名称"
     std::string goods; // "商品数"
     std::string max_cost; // "消耗上限(元)" (in yuan)
+    std::string max_cost_units; // the limit as received (thousandths)
     std::string impressions;
     std::string clicks;
     std::string spend_yuan; // "今日消耗(元)"
@@ -38,6 +39,8 @@ struct PlanTableRow {
 
     // Today's spend in thousandths when it is a whole number of them; nullopt otherwise.
     std::optional<std::int64_t> SpendUnits() const;
+    // The limit the same way.
+    std::optional<std::int64_t> LimitUnits() const;
     // The 13 cells in caption order, "序号" = number.
     std::array<std::string, 13> Cells(int number) const;
 };
@@ -50,6 +53,7 @@ struct PlanTable {
 struct PlanTableRead {
     bool ok = false;
     std::string message; // why not: the platform's error text, or a failure of our own
+    bool retryable = false; // no answer came (network, server error): another try may get one
     PlanTable table;
 };
 

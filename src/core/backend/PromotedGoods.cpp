@@ -1,18 +1,21 @@
 #include "backend/PromotedGoods.h"
 
+#include "backend/AnswerJson.h"
 #include "extract/RegexMatcher.h"
+#include "store/WriteJournal.h"
 #include "util/Money.h"
 #include "util/Text.h"
+#include "web/PlatformRefusal.h"
+#include "web/PlatformSession.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace shangque {
 
 namespace {
 
-constexpr const char* kPlanGoodsPattern
-    = R"re("planGoodsId":(\d+),"goodsId":(\d+),"goodsName":"(.*?)","bid":(\d+),"keywordsNum":(\d+),"minGroupPrice":\d+,"maxGroupPrice":\d+,"hdThumbUrl":"(.*?)","imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"onSale":(\d+),"quantity":(\d+))re";
-constexpr const char* kKeywordPattern = R"re(\{"id":(\d+),"word":"(.*?)","score":.*?,"heat":(\d+),"bid":(\d+)\})re";
 constexpr const char* kRecommendedPattern = R"re(\{"word":"(.*?)","heat":(\d+),"score":(\d+)\})re";
 
 // a / b to 2 decimals, half up, as shortest text; b > 0, a >= 0.
@@ -22,28 +25,6 @@ std::string RatioText(std::int64_t a, std::int64_t b, std::int64_t scale)
     const __int128 numerator = static_cast<__int128>(a) * scale * 100 * 2 + b;
     const __int128 hundredths = numerator / (static_cast<__int128>(b) * 2);
     return FormatDecimalUnits(static_cast<std::int64_t>(hundredths), kHundredths);
-}
-
-// Counts the objects anywhere in the answer that carry both "id" and "word": every keyword entry.
-std::size_t CountKeywordEntries(const nlohmann::json& value)
-{
-    std::size_t count = 0;
-    if (value.is_object()) {
-        if (value.contains("id") && value.contains("word"))
-            ++count;
-        for (const auto& member : value)
-            count += CountKeywordEntries(member);
-    } else if (value.is_array()) {
-        for (const auto& item : value)
-            count += CountKeywordEntries(item);
-    }
-    return count;
-}
-
-std::string Reason(std::string_view body)
-{
-    std::string reason = PromotionRequests::ErrorMsgText(body);
-    return reason.empty() ? PromotionRequests::ErrorText(body) : reason;
 }
 
 } // namespace
@@ -85,34 +66,48 @@ PromotedGoods::PromotedGoods(PlatformSession& session)
 {
 }
 
-std::vector<PlanGoodsRow> PromotedGoods::ParsePlanGoods(std::string_view body, bool* patternOk)
+std::vector<PlanGoodsRow> PromotedGoods::ParsePlanGoods(std::string_view body, bool* readOk)
 {
+    using namespace answer_json;
     std::vector<PlanGoodsRow> rows;
-    RegexMatcher matcher;
-    const bool ok = matcher.Execute(kPlanGoodsPattern, body);
-    if (patternOk)
-        *patternOk = ok;
-    for (int i = 1; ok && i <= matcher.MatchCount(); ++i) {
+    if (readOk)
+        *readOk = false;
+    const Json answer = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!answer.is_object())
+        return rows;
+    const std::vector<const Json*> entries = ObjectsWith(answer, "planGoodsId");
+    if (entries.empty() && !HasList(answer))
+        return rows; // no list at all: not a plan without goods
+    for (const Json* entry : entries) {
         PlanGoodsRow row;
-        row.plan_goods_id = matcher.SubMatch(i, 1);
-        row.goods_id = matcher.SubMatch(i, 2);
-        row.title = PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 3));
-        row.goods_bid = matcher.SubMatch(i, 4);
-        row.keywords_num = matcher.SubMatch(i, 5);
-        row.picture = PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 6));
-        const auto impressions = ParseWholeUnits(matcher.SubMatchView(i, 7));
-        const auto clicks = ParseWholeUnits(matcher.SubMatchView(i, 8));
-        const auto spend = ParseWholeUnits(matcher.SubMatchView(i, 9));
-        const auto turnover = ParseWholeUnits(matcher.SubMatchView(i, 10));
-        if (!impressions || !clicks || !spend || !turnover || !PromotionRequests::IsNumberId(row.plan_goods_id)
-            || !PromotionRequests::IsNumberId(row.goods_bid))
-            continue; // figures past what a number holds, or ids no body could carry: not a usable row
+        const auto planGoodsId = IdMember(*entry, "planGoodsId");
+        const auto goodsId = IdMember(*entry, "goodsId");
+        const auto title = TextMember(*entry, "goodsName");
+        const auto bid = IdMember(*entry, "bid");
+        const auto keywords = WholeMember(*entry, "keywordsNum");
+        const auto impressions = WholeMember(*entry, "imprNum");
+        const auto clicks = WholeMember(*entry, "clickNum");
+        const auto spend = WholeMember(*entry, "totalSpend");
+        const auto turnover = WholeMember(*entry, "payGmv");
+        if (!planGoodsId || !goodsId || !title || !bid || !keywords || !impressions || !clicks || !spend || !turnover
+            || !PromotionRequests::IsNumberId(*planGoodsId) || !PromotionRequests::IsNumberId(*bid)) {
+            rows.clear(); // one entry that cannot be read makes the whole list unreadable
+            return rows;
+        }
+        row.plan_goods_id = *planGoodsId;
+        row.goods_id = *goodsId;
+        row.title = *title;
+        row.goods_bid = *bid;
+        row.keywords_num = std::to_string(*keywords);
+        row.picture = TextMember(*entry, "hdThumbUrl").value_or("");
         row.impressions = *impressions;
         row.clicks = *clicks;
         row.spend = *spend;
         row.turnover = *turnover;
         rows.push_back(std::move(row));
     }
+    if (readOk)
+        *readOk = true;
     return rows;
 }
 
@@ -129,40 +124,55 @@ PlanGoodsResult PromotedGoods::LoadPlanGoods(const std::string& planId, std::sto
         result.message = std::string(kGoodsFailedMessage) + "：" + answer.failure;
         return result;
     }
-    if (!MerchantSucceeded(answer.body)) {
-        result.message = std::string(kGoodsFailedMessage) + "：" + Reason(answer.body);
+    if (answer.status >= 400 || !MerchantSucceeded(answer.body)) {
+        result.message = std::string(kGoodsFailedMessage) + "：" + UnreadableAnswerMessage(answer.status, answer.body);
         return result;
     }
-    result.rows = ParsePlanGoods(answer.body);
-    if (result.rows.empty()) {
-        result.message = kNoGoodsMessage;
+    bool read = false;
+    result.rows = ParsePlanGoods(answer.body, &read);
+    if (!read) {
+        result.message = std::string(kGoodsFailedMessage) + "：" + UnreadableAnswerMessage(answer.status, answer.body);
         return result;
     }
     result.ok = true;
+    if (result.rows.empty())
+        result.message = kNoGoodsMessage; // an empty plan is not a failure
     return result;
 }
 
 std::vector<PromotedKeyword> PromotedGoods::ParseGoodsKeywords(std::string_view body, bool& complete)
 {
+    using namespace answer_json;
     std::vector<PromotedKeyword> rows;
-    RegexMatcher matcher;
     complete = false;
-    if (!matcher.Execute(kKeywordPattern, body) || matcher.LimitHit())
+    const Json answer = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!answer.is_object())
         return rows;
-    for (int i = 1; i <= matcher.MatchCount(); ++i) {
-        PromotedKeyword row;
-        row.keyword_id = matcher.SubMatch(i, 1);
-        row.word = PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 2));
-        row.heat = matcher.SubMatch(i, 3);
-        row.bid = PromotionRequests::YuanText(matcher.SubMatchView(i, 4));
-        if (row.bid.empty() || !PromotionRequests::IsNumberId(row.keyword_id))
+    const std::vector<const Json*> entries = ObjectsWith(answer, "word");
+    for (const Json* entry : entries) {
+        const auto id = IdMember(*entry, "id");
+        const auto word = TextMember(*entry, "word");
+        const auto heat = WholeMember(*entry, "heat");
+        const auto bid = WholeMember(*entry, "bid");
+        if (!id || !word || !heat || !bid || !PromotionRequests::IsNumberId(*id))
             return rows; // an entry no submit could send back unchanged
+        PromotedKeyword row;
+        row.keyword_id = *id;
+        row.word = *word;
+        row.heat = std::to_string(*heat);
+        row.bid = FormatDecimalUnits(*bid, kThousandths);
         rows.push_back(std::move(row));
     }
-    // Every keyword entry of the answer must have become a row: one that the pattern skipped would be
-    // missing from the next submit, which replaces the whole set.
-    const nlohmann::json answer = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    complete = !answer.is_discarded() && CountKeywordEntries(answer) == rows.size();
+    if (entries.empty() && !HasList(answer))
+        return rows;
+    // The answer's own count: fewer entries than it names is a partial list, and a submit from it would
+    // delete the keywords that are missing.
+    std::optional<std::int64_t> total;
+    if (const auto result = answer.find("result"); result != answer.end() && result->is_object())
+        total = WholeMember(*result, "total");
+    if (!total)
+        total = WholeMember(answer, "total");
+    complete = !total || *total <= static_cast<std::int64_t>(rows.size());
     return rows;
 }
 
@@ -184,6 +194,7 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
 {
     GoodsKeywordsResult result;
     result.state.origin = origin;
+    result.state.origin.shop = m_session.MallId();
     result.state.load = KeywordListState::Load::Failed;
     if (!PromotionRequests::IsNumberId(origin.plan_goods_id) || !PromotionRequests::IsNumberId(origin.goods_id)) {
         result.message = kKeywordsFailedMessage;
@@ -213,15 +224,15 @@ GoodsKeywordsResult PromotedGoods::LoadGoodsKeywords(
         result.message = std::string(kKeywordsFailedMessage) + "（" + answer.failure + "）";
         return result;
     }
-    if (!MerchantSucceeded(answer.body)) {
-        const std::string reason = Reason(answer.body);
-        result.message = std::string(kKeywordsFailedMessage) + (reason.empty() ? "" : "（" + reason + "）");
+    if (answer.status >= 400 || !MerchantSucceeded(answer.body)) {
+        result.message
+            = std::string(kKeywordsFailedMessage) + "（" + UnreadableAnswerMessage(answer.status, answer.body) + "）";
         return result;
     }
     bool complete = false;
     std::vector<PromotedKeyword> rows = ParseGoodsKeywords(answer.body, complete);
     if (!complete) {
-        result.message = kKeywordsFailedMessage;
+        result.message = rows.empty() ? std::string(kKeywordsFailedMessage) : std::string(kPartialKeywordsMessage);
         return result;
     }
     for (PromotedKeyword& row : rows) {
@@ -277,14 +288,32 @@ BidsResult PromotedGoods::SubmitKeywordBids(const PreparedBids& bids, std::stop_
         result.message = bids.message;
         return result;
     }
-    const PromotionAnswer answer
-        = PromotionRequests::Post(m_session, PromotionRequests::kKeywordBidsPath, bids.body, stop);
-    if (!answer.arrived) {
-        result.message = "失败！" + answer.failure + "\r\n请重新点下 读取计划";
+    if (bids.origin.shop != m_session.MallId()) {
+        result.message = kShopChangedMessage;
         return result;
     }
-    if (!MerchantSucceeded(answer.body)) {
-        result.message = "失败！" + PromotionRequests::ErrorMsgText(answer.body) + "\r\n请重新点下 读取计划";
+    // On record before it leaves: a journal that cannot be written stops the write.
+    std::vector<JournalEntry> entries;
+    auto entry = [&](const char* tool, const std::string& word, const std::string& oldBid, const std::string& newBid) {
+        entries.push_back({ 0, {}, bids.origin.shop, tool, bids.origin.plan_id, bids.origin.plan_name,
+            bids.origin.goods_id, word, oldBid, newBid, {} });
+    };
+    for (const KeywordChange& change : bids.changes)
+        entry(change.Tool(), change.word, change.old_bid, change.new_bid);
+    if (entries.empty())
+        entry("提交出价", "", "", std::to_string(bids.submit.keywords.size()) + "个关键词");
+    WriteJournal journal;
+    if (!journal.Begin(entries)) {
+        result.message = WriteJournal::kUnwritablePrefix + journal.Error();
+        return result;
+    }
+    const PromotionAnswer answer
+        = PromotionRequests::Post(m_session, PromotionRequests::kKeywordBidsPath, bids.body, stop);
+    const WriteVerdict verdict
+        = answer.arrived ? JudgeWriteAnswer(answer.status, answer.body) : WriteVerdict { false, answer.failure };
+    journal.Finish(entries, JournalResultText(verdict.ok, verdict.failure));
+    if (!verdict.ok) {
+        result.message = "失败！" + verdict.failure + "\r\n请重新点下 读取计划";
         return result;
     }
     result.ok = true;
@@ -315,7 +344,7 @@ PreparedBids PrepareKeywordBids(const KeywordListState& state, const std::vector
         }
         const auto bid = ParseDecimalUnits(row.bid, kThousandths);
         if (!bid) {
-            prepared.message = PromotedGoods::kBadBidPrefix + row.word;
+            prepared.message = PromotedGoods::kBadBidPrefix + row.bid + "（" + row.word + "）";
             return prepared;
         }
         submit.keywords.push_back({ row.keyword_id, row.word, *bid });
@@ -327,7 +356,105 @@ PreparedBids PrepareKeywordBids(const KeywordListState& state, const std::vector
     }
     prepared.ok = true;
     prepared.confirm_page = state.at_page_limit;
+    prepared.origin = state.origin;
     prepared.submit = std::move(submit);
+    return prepared;
+}
+
+std::string KeywordChange::Text() const
+{
+    switch (kind) {
+    case Kind::Added:
+        return "新增 " + word + " " + new_bid;
+    case Kind::Removed:
+        return "删除 " + word + "（原出价 " + old_bid + "）";
+    case Kind::Bid:
+        break;
+    }
+    return word + "：" + old_bid + " → " + new_bid;
+}
+
+const char* KeywordChange::Tool() const
+{
+    return kind == Kind::Added ? "添加关键词" : kind == Kind::Removed ? "删除关键词" : "修改出价";
+}
+
+std::string PreparedBids::ChangeList() const
+{
+    std::string text;
+    for (const KeywordChange& change : changes)
+        text += change.Text() + "\n";
+    return text;
+}
+
+std::string PreparedBids::UnusualQuestion() const
+{
+    std::string named;
+    for (const KeywordChange& change : changes)
+        if (change.unusual)
+            named += (named.empty() ? "" : "，") + change.word + " " + change.old_bid + " → " + change.new_bid + "元";
+    return named.empty() ? std::string() : "出价异常：" + named + "，超过原出价的10倍，确定提交？";
+}
+
+const PromotedKeyword* KeywordSet::Find(const std::string& keywordId) const
+{
+    for (const PromotedKeyword& row : m_loaded.rows)
+        if (row.keyword_id == keywordId)
+            return &row;
+    return nullptr;
+}
+
+PreparedBids KeywordSet::Prepare(const std::vector<std::pair<std::string, std::string>>& bids,
+    const std::vector<std::string>& removed, const std::vector<std::pair<std::string, std::string>>& added) const
+{
+    PreparedBids refused;
+    if (!Complete()) {
+        refused.message = m_loaded.message.empty() ? PromotedGoods::kKeywordsFailedMessage : m_loaded.message;
+        return refused;
+    }
+    for (const auto& [id, text] : bids) {
+        if (!Find(id)) { // only the loaded keywords can be changed
+            refused.message = std::string(PromotedGoods::kBadKeywordIdPrefix) + id;
+            return refused;
+        }
+    }
+    std::vector<KeywordRowText> rows;
+    std::vector<KeywordChange> changes;
+    for (const PromotedKeyword& row : m_loaded.rows) {
+        if (std::find(removed.begin(), removed.end(), row.keyword_id) != removed.end()) {
+            changes.push_back({ KeywordChange::Kind::Removed, row.word, row.bid, {}, false });
+            continue;
+        }
+        std::string bid = row.bid;
+        for (const auto& [id, text] : bids)
+            if (id == row.keyword_id)
+                bid = text;
+        const auto typed = ParseDecimalUnits(bid, kThousandths);
+        if (!typed) {
+            refused.message = PromotedGoods::kBadBidPrefix + bid + "（" + row.word + "）";
+            return refused;
+        }
+        const auto old = ParseDecimalUnits(row.bid, kThousandths);
+        if (!old || *old != *typed) {
+            const std::string shown = FormatDecimalUnits(*typed, kThousandths);
+            changes.push_back(
+                { KeywordChange::Kind::Bid, row.word, row.bid, shown, old && UnusualRaise(*old, *typed) });
+        }
+        rows.push_back({ row.keyword_id, row.word, bid });
+    }
+    for (const auto& [word, bid] : added) {
+        rows.push_back({ {}, word, bid });
+        const auto typed = ParseDecimalUnits(bid, kThousandths);
+        changes.push_back(
+            { KeywordChange::Kind::Added, word, {}, typed ? FormatDecimalUnits(*typed, kThousandths) : bid, false });
+    }
+    if (changes.empty()) {
+        refused.message = PromotedGoods::kNoChangeMessage;
+        return refused;
+    }
+    PreparedBids prepared = PrepareKeywordBids(m_loaded.state, rows);
+    if (prepared.ok)
+        prepared.changes = std::move(changes);
     return prepared;
 }
 

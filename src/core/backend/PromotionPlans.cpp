@@ -1,31 +1,13 @@
 #include "backend/PromotionPlans.h"
 
-#include "extract/RegexMatcher.h"
+#include "backend/AnswerJson.h"
+#include "store/WriteJournal.h"
 #include "util/Money.h"
 #include "util/Text.h"
+#include "web/PlatformRefusal.h"
+#include "web/PlatformSession.h"
 
 namespace shangque {
-
-namespace {
-
-constexpr const char* kSearchPlanPattern
-    = R"re(\{"planId":(\d+),"planName":"(.*?)","maxCost":\d+,"imprNum":\d+,"clickNum":\d+,"totalSpend":\d+,"payGmv":\d+,"goodsNum":\d+,"status":\d+\})re";
-constexpr const char* kScenePlanPattern = R"re("planId":(\d+),"planGoodsNum":\d+,"planName":"(.*?)")re";
-constexpr const char* kSearchFiguresPattern
-    = R"re("planId":(\d+),"planName":"(.*?)","maxCost":(\d+),"imprNum":(\d+),"clickNum":(\d+),"totalSpend":(\d+),"payGmv":(\d+),"goodsNum":(\d+),"status":(\d+))re";
-constexpr const char* kSceneFiguresPattern
-    = R"re("planId":(\d+),"planGoodsNum":(\d+),"planName":"(.*?)","mallId":(\d+),"scenesType":(\d+),"maxCost":(\d+),"adImprNum":(\d+),"adClkNum":(\d+),"spend":(\d+),"payOrderNum":(\d+),"payGmv":(\d+),"status":(\d+))re";
-
-// The platform's reason, or a plain word when it gives none.
-std::string Reason(std::string_view body, const char* fallback)
-{
-    std::string reason = PromotionRequests::ErrorText(body);
-    if (reason.empty())
-        reason = PromotionRequests::ErrorMsgText(body);
-    return reason.empty() ? std::string(fallback) : reason;
-}
-
-} // namespace
 
 PromotionPlans::PromotionPlans(PlatformSession& session)
     : m_session(session)
@@ -69,13 +51,17 @@ BalanceResult PromotionPlans::RefreshBalance(std::stop_token stop)
 
 std::vector<PromotionPlan> PromotionPlans::ParsePlans(PlanKind kind, std::string_view body)
 {
+    using namespace answer_json;
     std::vector<PromotionPlan> plans;
-    RegexMatcher matcher;
-    if (!matcher.Execute(kind == PlanKind::Search ? kSearchPlanPattern : kScenePlanPattern, body))
+    const Json answer = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!answer.is_object())
         return plans;
-    for (int i = 1; i <= matcher.MatchCount(); ++i)
-        plans.push_back(
-            { kind, matcher.SubMatch(i, 1), PromotionRequests::DecodeJsonText(matcher.SubMatchView(i, 2)) });
+    for (const Json* entry : ObjectsWith(answer, "planId")) {
+        const auto id = IdMember(*entry, "planId");
+        const auto name = TextMember(*entry, "planName");
+        if (id && name) // an entry without both is not a plan the list can offer
+            plans.push_back({ kind, *id, *name });
+    }
     return plans;
 }
 
@@ -90,8 +76,8 @@ PlansResult PromotionPlans::ReadPlans(PlanKind kind, std::stop_token stop)
         result.message = std::string(kPlansFailedMessage) + "：" + answer.failure;
         return result;
     }
-    if (!MerchantSucceeded(answer.body)) {
-        result.message = std::string(kPlansFailedMessage) + "：" + Reason(answer.body, "");
+    if (answer.status >= 400 || !MerchantSucceeded(answer.body)) {
+        result.message = std::string(kPlansFailedMessage) + "：" + UnreadableAnswerMessage(answer.status, answer.body);
         return result;
     }
     result.ok = true;
@@ -101,28 +87,35 @@ PlansResult PromotionPlans::ReadPlans(PlanKind kind, std::stop_token stop)
 
 FiguresResult PromotionPlans::ParseFigures(PlanKind kind, std::string_view body, const std::string& planId)
 {
+    using namespace answer_json;
     FiguresResult result;
     const bool search = kind == PlanKind::Search;
-    if (!MerchantSucceeded(body)) {
-        result.message
-            = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix) + PromotionRequests::ErrorText(body);
+    const std::string prefix = search ? kSearchErrorPrefix : kSceneErrorPrefix;
+    const Json answer = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!Succeeded(answer)) {
+        const std::string reason = PromotionRequests::ErrorText(body);
+        result.message = prefix + (reason.empty() ? UnreadableAnswerMessage(200, body) : reason);
+        return result;
+    }
+    if (!HasList(answer)) {
+        result.message = prefix + UnreadableAnswerMessage(200, body);
         return result;
     }
     result.ok = true;
-    RegexMatcher matcher;
-    if (!matcher.Execute(search ? kSearchFiguresPattern : kSceneFiguresPattern, body))
-        return result;
-    const int spendGroup = search ? 6 : 9;
-    const int limitGroup = search ? 3 : 6;
-    for (int i = 1; i <= matcher.MatchCount(); ++i) {
-        if (matcher.SubMatchView(i, 1) != planId)
+    // Each entry on its own: the plan's spend and limit come from its own object or not at all.
+    for (const Json* entry : ObjectsWith(answer, "planId")) {
+        if (IdMember(*entry, "planId") != planId)
             continue;
-        const auto spend = ParseWholeUnits(matcher.SubMatchView(i, spendGroup));
-        const auto limit = ParseWholeUnits(matcher.SubMatchView(i, limitGroup));
-        if (!spend || !limit)
-            continue;
+        const auto spend = WholeMember(*entry, search ? "totalSpend" : "spend");
+        const auto limit = WholeMember(*entry, "maxCost");
+        if (!spend || !limit) {
+            result.ok = false;
+            result.message = prefix + "计划" + planId + "的消耗或限额读不出来";
+            return result;
+        }
         result.found = true;
         result.figures = { *spend, *limit };
+        result.plan_name = TextMember(*entry, "planName").value_or("");
         break;
     }
     return result;
@@ -134,9 +127,10 @@ FiguresResult PromotionPlans::LoadPlanFigures(PlanKind kind, const std::string& 
     const PromotionAnswer answer = PromotionRequests::Post(m_session,
         search ? PromotionRequests::kSearchFiguresPath : PromotionRequests::kSceneFiguresPath,
         PromotionRequests::PlanListBody(kFiguresPage), stop);
-    if (!answer.arrived) {
+    if (!answer.arrived || answer.status >= 400) {
         FiguresResult result;
-        result.message = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix) + answer.failure;
+        result.message = std::string(search ? kSearchErrorPrefix : kSceneErrorPrefix)
+            + (answer.arrived ? UnreadableAnswerMessage(answer.status, answer.body) : answer.failure);
         return result;
     }
     return ParseFigures(kind, answer.body, planId);
@@ -155,9 +149,41 @@ PlanLimitWrite PromotionPlans::PreparePlanLimit(PlanKind kind, const std::string
         return write;
     }
     write.ok = true;
+    write.plan_id = planId;
+    write.new_limit = *limit;
     write.path = kind == PlanKind::Search ? PromotionRequests::kSearchLimitPath : PromotionRequests::kSceneLimitPath;
     write.body = PromotionRequests::PlanLimitBody(planId, *limit);
     return write;
+}
+
+PlanLimitWrite PromotionPlans::PreparePlanLimit(const LoadedPlanFigures& loaded, std::string_view limitText)
+{
+    PlanLimitWrite write = PreparePlanLimit(loaded.kind, loaded.plan_id, limitText);
+    write.shop = loaded.shop;
+    write.plan_name = loaded.plan_name;
+    if (!write.ok)
+        return write;
+    write.old_limit = loaded.figures.limit;
+    write.below_spend = write.new_limit < loaded.figures.spend;
+    write.unusual = UnusualRaise(loaded.figures.limit, write.new_limit);
+    return write;
+}
+
+std::string PlanLimitWrite::ChangeText() const
+{
+    return "计划 " + plan_id + (plan_name.empty() ? "" : " " + plan_name) + "："
+        + (old_limit ? FormatDecimalUnits(*old_limit, kThousandths) : std::string("?")) + " → "
+        + FormatDecimalUnits(new_limit, kThousandths) + PromotionPlans::kYuan;
+}
+
+std::vector<std::string> PlanLimitWrite::Questions() const
+{
+    std::vector<std::string> questions;
+    if (below_spend)
+        questions.push_back(PromotionPlans::kBelowSpendQuestion);
+    if (unusual)
+        questions.push_back("出价异常：限额 " + ChangeText() + "，超过原限额的10倍，确定提交？");
+    return questions;
 }
 
 WriteResult PromotionPlans::SubmitPlanLimit(const PlanLimitWrite& write, std::stop_token stop)
@@ -167,13 +193,24 @@ WriteResult PromotionPlans::SubmitPlanLimit(const PlanLimitWrite& write, std::st
         result.message = write.message;
         return result;
     }
-    const PromotionAnswer answer = PromotionRequests::Post(m_session, write.path, write.body, stop);
-    if (!answer.arrived) {
-        result.message = std::string(kLimitFailedMessage) + "：" + answer.failure;
+    if (write.shop != m_session.MallId()) {
+        result.message = kShopChangedMessage;
         return result;
     }
-    if (!MerchantSucceeded(answer.body)) {
-        result.message = Reason(answer.body, kLimitFailedMessage);
+    std::vector<JournalEntry> entries { { 0, {}, write.shop, "修改限额", write.plan_id, write.plan_name, {}, {},
+        write.old_limit ? FormatDecimalUnits(*write.old_limit, kThousandths) : std::string(),
+        FormatDecimalUnits(write.new_limit, kThousandths), {} } };
+    WriteJournal journal;
+    if (!journal.Begin(entries)) {
+        result.message = WriteJournal::kUnwritablePrefix + journal.Error();
+        return result;
+    }
+    const PromotionAnswer answer = PromotionRequests::Post(m_session, write.path, write.body, stop);
+    const WriteVerdict verdict
+        = answer.arrived ? JudgeWriteAnswer(answer.status, answer.body) : WriteVerdict { false, answer.failure };
+    journal.Finish(entries, JournalResultText(verdict.ok, verdict.failure));
+    if (!verdict.ok) {
+        result.message = answer.arrived ? verdict.failure : std::string(kLimitFailedMessage) + "：" + verdict.failure;
         return result;
     }
     result.ok = true;

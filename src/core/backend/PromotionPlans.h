@@ -16,6 +16,7 @@
 #include "backend/PromotionRequests.h"
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -55,9 +56,20 @@ struct PlanFigures {
 
 struct FiguresResult {
     bool ok = false; // the list was read
-    bool found = false; // the plan was among its entries (otherwise the page keeps what it shows)
+    bool found = false; // the plan was among its entries (otherwise the page shows no figures)
     PlanFigures figures;
+    std::string plan_name;
     std::string message;
+};
+
+// One plan's figures as loaded: what a limit change is prepared from. The page holds the current one and
+// forgets it when another plan or kind is chosen.
+struct LoadedPlanFigures {
+    PlanKind kind = PlanKind::Search;
+    std::string shop; // the session's mall id at the load
+    std::string plan_id;
+    std::string plan_name;
+    PlanFigures figures;
 };
 
 // A write checked and built, ready to send (or to print with --dry-run).
@@ -66,6 +78,19 @@ struct PlanLimitWrite {
     std::string message; // why it is refused
     std::string path;
     std::string body;
+    // What it changes, for the questions and the journal.
+    std::string shop;
+    std::string plan_id;
+    std::string plan_name;
+    std::optional<std::int64_t> old_limit; // thousandths; none when prepared without figures
+    std::int64_t new_limit = 0;
+    bool below_spend = false; // the new limit is below today's spend: the plan stops at once
+    bool unusual = false; // more than 10 times the old limit
+
+    // "计划 1001 T恤推广：150 → 200"
+    std::string ChangeText() const;
+    // The questions to ask before sending, in order ("限额低于今日消耗…", "出价异常：…"); none when empty.
+    std::vector<std::string> Questions() const;
 };
 
 struct WriteResult {
@@ -89,6 +114,9 @@ public:
     static constexpr const char* kLimitDoneMessage = "修改成功";
     static constexpr const char* kLimitFailedMessage = "修改失败";
     static constexpr const char* kYuan = "元";
+    static constexpr const char* kBelowSpendQuestion = "限额低于今日消耗，计划将立即暂停，确定？";
+    static constexpr const char* kNotInListMessage = "该计划不在今日实时数据的前100个计划中，读不到消耗和限额";
+    static constexpr const char* kShopChangedMessage = "登录的店铺已变更，未提交";
 
     explicit PromotionPlans(PlatformSession& session);
 
@@ -97,6 +125,10 @@ public:
     FiguresResult LoadPlanFigures(PlanKind kind, const std::string& planId, std::stop_token stop = {});
     // Checks the typed limit (yuan, at most three decimals) and the plan id; builds the body.
     static PlanLimitWrite PreparePlanLimit(PlanKind kind, const std::string& planId, std::string_view limitText);
+    // The same from a plan's loaded figures: the write knows the old limit and today's spend.
+    static PlanLimitWrite PreparePlanLimit(const LoadedPlanFigures& loaded, std::string_view limitText);
+    // Journals the change, then sends it; nothing is sent when the journal cannot be written or the session's
+    // shop is not the one the write was prepared for.
     WriteResult SubmitPlanLimit(const PlanLimitWrite& write, std::stop_token stop = {});
 
     // Readers of the answers (also fuzzed).

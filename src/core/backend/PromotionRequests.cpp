@@ -49,6 +49,7 @@ PromotionAnswer Send(PlatformSession& session, const std::string& path, const st
     request.timeout_seconds = timeoutSeconds;
     request.stop = stop;
     answer.body = session.FetchWithCookies(request);
+    answer.status = request.status;
     if (request.error.failed() || answer.body.empty()) {
         answer.body.clear();
         answer.failure = PromotionRequests::kNoAnswerMessage;
@@ -61,6 +62,11 @@ PromotionAnswer Send(PlatformSession& session, const std::string& path, const st
 }
 
 } // namespace
+
+bool UnusualRaise(std::int64_t old, std::int64_t typed)
+{
+    return old > 0 && typed >= 1 && (typed - 1) / 10 >= old; // typed > 10 × old, without overflow
+}
 
 PromotionAnswer PromotionRequests::Post(PlatformSession& session, const std::string& path, const std::string& body,
     std::stop_token stop, int timeoutSeconds)

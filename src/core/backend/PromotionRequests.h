@@ -33,6 +33,7 @@ class PlatformSession;
 // One answer of the merchant backend, or why none arrived.
 struct PromotionAnswer {
     bool arrived = false; // a non-empty answer came back (any status)
+    int status = 0; // its HTTP status
     std::string body;
     std::string failure; // when not arrived: what to tell the merchant
 };
@@ -51,6 +52,10 @@ struct KeywordBidsSubmit {
     std::string goods_bid; // the goods-level bid as the platform gave it (digits), passed on unchanged
     std::vector<KeywordBidEntry> keywords;
 };
+
+// True when a typed amount is more than 10 times the old one (both in wire units, the old one above 0):
+// a bid or limit the merchant is asked about again before it is sent.
+bool UnusualRaise(std::int64_t old, std::int64_t typed);
 
 class PromotionRequests {
 public:

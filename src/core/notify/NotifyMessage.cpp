@@ -83,6 +83,8 @@ const char* NotifyKindName(NotifyKind kind)
         return "rank_drop";
     case NotifyKind::Test:
         return "test";
+    case NotifyKind::LimitRaiser:
+        return "limit_raiser";
     case NotifyKind::Batch:
         return "batch";
     }

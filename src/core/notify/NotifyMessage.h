@@ -14,7 +14,7 @@
 
 namespace shangque {
 
-enum class NotifyKind { GroupOrder, Refund, Competitor, RankDrop, Test, Batch };
+enum class NotifyKind { GroupOrder, Refund, Competitor, RankDrop, Test, Batch, LimitRaiser };
 
 // Stable name of a kind for the generic webhook's "event" field: "group_order", "refund", ...
 const char* NotifyKindName(NotifyKind kind);

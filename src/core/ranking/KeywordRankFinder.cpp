@@ -365,7 +365,8 @@ void KeywordRankFinder::MatchSearchItems(const SearchItem& items, const MatchOpt
             ++counters.paid;
         if (items.goods_ids[i] == options.goods_id) {
             counters.found = true;
-            if (promotedSlot)
+            // a paid slot on the page is the one shown, not a natural hit further down
+            if (promotedSlot && (promotedSlot->empty() || (paid && promotedSlot->ends_with(" [0]"))))
                 *promotedSlot = std::to_string(counters.position) + " [" + std::to_string(paid ? counters.paid : 0) +
                                 "]";
             if (rows) {

@@ -28,7 +28,10 @@ TEST(LimitRaiserRules, ChecksTheBoxesInTheWindowsOrder)
         { { "50", "", true, false }, "请填写时间和价格", 0 },
         { { "50", "300", false, false }, "请至少勾选一个推广类型", 0 },
         { { "50", "2", true, false }, "请时间不要小于3秒", 0 },
-        { { "50", "abc", true, false }, "请时间不要小于3秒", 0 },
+        { { "50", "abc", true, false }, "请填写正确的间隔秒数", 0 },
+        { { "50", "99999999", true, false }, "请填写正确的间隔秒数", 0 },
+        { { "0", "3", true, false }, "请填写正确的限额", 0 },
+        { { "50", "3", true, false, "0" }, "请填写正确的最高限额", 0 },
         { { "abc", "3", true, false }, "请填写正确的限额", 0 },
         { { "-5", "3", true, false }, "请填写正确的限额", 0 },
         { { "1.0005", "3", false, true }, "请填写正确的限额", 0 },
@@ -135,10 +138,11 @@ struct Recorder : LimitRaiserSink {
         std::lock_guard lock(mutex);
         messages.push_back(text);
     }
-    void LoopEnded() override
+    void LoopEnded(const std::string& failure) override
     {
         std::lock_guard lock(mutex);
         ++loopsEnded;
+        endings.push_back(failure);
         changed.notify_all();
     }
     template <class Predicate> bool WaitFor(Predicate predicate)
@@ -156,7 +160,14 @@ struct Recorder : LimitRaiserSink {
     int passesRunning = 0;
     int passes = 0;
     int loopsEnded = 0;
+    std::vector<std::string> endings; // why each loop ended ("" after Stop)
+    std::vector<std::string> retries;
     bool overlapped = false;
+    void Retrying(const std::string& failure, std::chrono::seconds) override
+    {
+        std::lock_guard lock(mutex);
+        retries.push_back(failure);
+    }
 };
 
 TEST_F(LimitRaiserTest, APassWritesSpendPlusAmountToEveryPlanOfTheTickedKinds)
@@ -199,7 +210,9 @@ TEST_F(LimitRaiserTest, APlanWithoutAWholeSpendIsSkippedNeverWritten)
     EXPECT_THAT(EditBodies(),
         ElementsAre(R"(/venus/api/edit/editPlan {"planId":"1002","maxCost":100000})",
             R"(/venus/api/target/edit/maxCost {"planId":"5001","maxCost":138000})"));
-    EXPECT_EQ(pass.plans[0].result, "跳过：无今日消耗");
+    EXPECT_EQ(pass.plans[0].result, "跳过：今日消耗读不出来");
+    EXPECT_EQ(pass.plans[1].result, "跳过：今日消耗读不出来（12.5）");
+    EXPECT_EQ(pass.plans[1].spend_yuan, ""); // never thousandths under a yuan caption
     EXPECT_EQ(pass.plans[0].new_limit_yuan, "");
 }
 
@@ -304,6 +317,61 @@ TEST_F(LimitRaiserTest, AnAmountThatNoLongerReadsEndsTheLoopBeforeWriting)
     raiser.Wait();
     EXPECT_THAT(sink->messages, ElementsAre("请填写正确的限额"));
     EXPECT_EQ(plans().Edits().size(), 3u); // only the first pass wrote
+}
+
+TEST_F(LimitRaiserTest, TheRaiserStaysWithTheShopItStartedFor)
+{
+    ASSERT_TRUE(session.ReadShop().ok);
+    LimitRaiser raiser(session);
+    auto sink = std::make_shared<Recorder>();
+    raiser.UpdateInput({ "50", "600", true, false });
+    ASSERT_EQ(raiser.Start(sink).outcome, LimitRaiser::StartOutcome::Started);
+    ASSERT_TRUE(sink->WaitFor([&] { return sink->passes == 1; }));
+    const std::size_t written = plans().Edits().size();
+    session.Logout(); // another shop (here: none) in the same program: the run ends during its wait
+    ASSERT_TRUE(sink->WaitFor([&] { return sink->loopsEnded == 1; }));
+    raiser.Wait();
+    EXPECT_THAT(sink->endings, ElementsAre(LimitRaiser::kShopChangedMessage));
+    EXPECT_THAT(sink->messages, ElementsAre(LimitRaiser::kShopChangedMessage));
+    EXPECT_EQ(plans().Edits().size(), written);
+}
+
+TEST_F(LimitRaiserTest, APassWithEveryPlanSkippedFailsAndNoAnswerIsTriedAgain)
+{
+    for (int i = 0; i < 3; ++i)
+        plans().SetSpendJson(PlanKindSim::Search, i, "");
+    LimitRaiser raiser(session);
+    LimitRaiserSink quiet;
+    const RaisePass skipped = raiser.RaiseLimitsOnce({ "50", "300", true, false }, quiet);
+    EXPECT_FALSE(skipped.ok);
+    EXPECT_EQ(skipped.message, LimitRaiser::kAllSkippedMessage);
+    plans().Reset();
+
+    // no answer twice: tried again after each wait, then the run goes on
+    raiser.SetRetryWaits(std::chrono::seconds(0), std::chrono::seconds(0));
+    SimFault reset = Fault(SimFaultKind::Reset);
+    reset.times = 2;
+    sim().SetFault("/venus/api/searchAd/query/realtime/plan", reset);
+    auto sink = std::make_shared<Recorder>();
+    raiser.UpdateInput({ "50", "600", true, false });
+    ASSERT_EQ(raiser.Start(sink).outcome, LimitRaiser::StartOutcome::Started);
+    ASSERT_TRUE(sink->WaitFor([&] { return sink->passes == 3; }));
+    raiser.Stop();
+    ASSERT_TRUE(sink->WaitFor([&] { return sink->loopsEnded == 1; }));
+    raiser.Wait();
+    EXPECT_EQ(sink->retries.size(), 2u);
+    EXPECT_THAT(sink->endings, ElementsAre("")); // ended by Stop: no alert
+    EXPECT_EQ(plans().Edits().size(), 3u);
+
+    // no answer three times: the run stops and says why
+    sim().SetFault("/venus/api/searchAd/query/realtime/plan", Fault(SimFaultKind::Reset));
+    auto failing = std::make_shared<Recorder>();
+    ASSERT_EQ(raiser.Start(failing).outcome, LimitRaiser::StartOutcome::Started);
+    ASSERT_TRUE(failing->WaitFor([&] { return failing->loopsEnded == 1; }));
+    raiser.Wait();
+    EXPECT_EQ(failing->passes, 3);
+    ASSERT_EQ(failing->endings.size(), 1u);
+    EXPECT_FALSE(failing->endings[0].empty());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
 #include "SimPlanTables.h"
+#include "TempDir.h"
+#include "store/DataFolder.h"
 #include "web/PlatformSession.h"
 
 namespace shangque::test {
@@ -12,6 +14,7 @@ protected:
     void SetUp() override
     {
         SimHostsTest::SetUp();
+        DataFolder::Set(dataDir.path()); // the write journal of each test is its own
         SimPlanTables::Of(sim()).Reset();
         session.StoreCookieText(std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession());
     }
@@ -25,6 +28,13 @@ protected:
         return bodies;
     }
 
+    void TearDown() override
+    {
+        DataFolder::Set({});
+        SimHostsTest::TearDown();
+    }
+
+    TempDir dataDir;
     PlatformSession session;
 };
 

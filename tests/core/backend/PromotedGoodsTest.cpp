@@ -50,8 +50,9 @@ TEST_F(PromotedGoodsTest, GoodsGridShowsTodaysFiguresInYuan)
     EXPECT_EQ(sim().RequestsTo(PromotionRequests::kPlanGoodsPath)[0].body,
         R"({"pageNumber":1,"pageSize":60,"planId":"1001"})");
 
-    const PlanGoodsResult empty = goods.LoadPlanGoods("1002");
-    EXPECT_FALSE(empty.ok);
+    const PlanGoodsResult empty = goods.LoadPlanGoods("1002"); // a plan without goods is not a failure
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.rows.empty());
     EXPECT_EQ(empty.message, PromotedGoods::kNoGoodsMessage);
 }
 
@@ -121,13 +122,16 @@ TEST_F(PromotedGoodsTest, NoWriteAfterAFailedOrPartialLoad)
     EXPECT_EQ(PrepareKeywordBids(list.state, { { "1", "w", "1" } }).message, "关键词读取失败，请点刷新");
     sim().ClearFaults();
 
-    // an entry that the row pattern does not take (members in another order) makes the load partial
-    bool complete = true;
+    // entries are read each on its own: members in another order are fine, an entry without a bid is not
+    bool complete = false;
     const auto rows = PromotedGoods::ParseGoodsKeywords(
         R"({"success":true,"result":{"keywordList":[{"id":1,"word":"a","score":1,"heat":2,"bid":3},)"
         R"({"word":"b","id":2,"score":1,"heat":2,"bid":3}]}})",
         complete);
-    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(complete);
+    PromotedGoods::ParseGoodsKeywords(
+        R"({"success":true,"result":{"keywordList":[{"id":1,"word":"a","score":1,"heat":2}]}})", complete);
     EXPECT_FALSE(complete);
     // a word holding a quote is read whole and goes back whole
     const auto quoted = PromotedGoods::ParseGoodsKeywords(
@@ -147,17 +151,17 @@ TEST_F(PromotedGoodsTest, BadRowsRefuseTheWholeSubmit)
 {
     KeywordListState state;
     state.load = KeywordListState::Load::Complete;
-    state.origin = { "1001", "5001", "880001", "200" };
+    state.origin = { "1001", "5001", "880001", "200", {}, {} };
     struct Case {
         std::vector<KeywordRowText> rows;
         const char* message;
     };
     const Case cases[] = {
         { {}, "没有可提交的关键词" },
-        { { { "1", "女鞋", "0.35" }, { "2", "凉鞋", "" } }, "出价格式有误：凉鞋" },
-        { { { "1", "女鞋", "-1" } }, "出价格式有误：女鞋" },
-        { { { "1", "女鞋", "0.3555" } }, "出价格式有误：女鞋" },
-        { { { "1", "女鞋", "abc" } }, "出价格式有误：女鞋" },
+        { { { "1", "女鞋", "0.35" }, { "2", "凉鞋", "" } }, "出价格式有误：（凉鞋）" },
+        { { { "1", "女鞋", "-1" } }, "出价格式有误：-1（女鞋）" },
+        { { { "1", "女鞋", "0.3555" } }, "出价格式有误：0.3555（女鞋）" },
+        { { { "1", "女鞋", "abc" } }, "出价格式有误：abc（女鞋）" },
         { { { "1", "", "1" } }, "关键词不能为空" },
         { { { "1x", "女鞋", "1" } }, "关键词id有误：女鞋" },
     };

@@ -4,6 +4,8 @@
 #include "SimMerchant.h"
 #include "SimPlanTables.h"
 #include "SimPromotion.h"
+#include "TempDir.h"
+#include "store/DataFolder.h"
 #include "web/PlatformSession.h"
 
 namespace shangque::test {
@@ -13,6 +15,7 @@ protected:
     void SetUp() override
     {
         SimHostsTest::SetUp();
+        DataFolder::Set(dataDir.path()); // the write journal of each test is its own
         promotion().Reset();
         planTables().Reset();
         session.StoreCookieText(std::string(SimMerchant::kSessionCookie) + "=" + SimMerchant::Of(sim()).IssueSession());
@@ -29,6 +32,13 @@ protected:
         return -1;
     }
 
+    void TearDown() override
+    {
+        DataFolder::Set({});
+        SimHostsTest::TearDown();
+    }
+
+    TempDir dataDir;
     PlatformSession session;
 };
 

@@ -299,7 +299,7 @@ TEST_F(KeywordRankTest, PromotionModeAnswersFromTheFirstPage)
     };
     const Case cases[] = {
         {"连衣裙", PromotedRankAnswer::Status::Found, "7 [2]"},
-        {"雪地靴", PromotedRankAnswer::Status::Found, "120 [0]"}, // the last occurrence is written last
+        {"雪地靴", PromotedRankAnswer::Status::Found, "13 [3]"}, // its paid slot, not the natural hit at 120
         {"T恤", PromotedRankAnswer::Status::NotFound, "未找到排名"}, // page 2 is not read
         {"坏词", PromotedRankAnswer::Status::Failed, "查询失败"},
     };

@@ -88,7 +88,7 @@ TEST(SearchPage, PositionsAndPaidCountersContinueOverPages)
     EXPECT_TRUE(counters.found);
 }
 
-TEST(SearchPage, PromotionModeKeepsTheLastHit)
+TEST(SearchPage, PromotionModeShowsThePaidSlotOfThePage)
 {
     struct Case {
         std::vector<std::string> ids;
@@ -97,7 +97,9 @@ TEST(SearchPage, PromotionModeKeepsTheLastHit)
     };
     const Case cases[] = {
         {{"1", "7", "3"}, {true, true, false}, "2 [2]"},
-        {{"7", "2", "7"}, {true, false, false}, "3 [0]"},
+        {{"7", "2", "7"}, {true, false, false}, "1 [1]"},
+        {{"7", "2", "7"}, {false, false, true}, "3 [1]"}, // the paid hit, though a natural one came first
+        {{"7", "2", "7"}, {false, false, false}, "1 [0]"},
         {{"1", "2"}, {true, true}, ""},
     };
     for (const Case& c : cases) {
