@@ -30,8 +30,13 @@ public:
     CliChild& operator=(const CliChild&) = delete;
 
     bool Started() const { return m_pid > 0; }
-    // Its standard output so far.
+    // Its standard output and standard error so far.
     std::string Out() const;
+    std::string Err() const;
+    // Sends a signal and goes on (Stop sends one and waits for the end).
+    void Signal(int signal);
+    // Not ended yet.
+    bool Running() const;
     // Sends the signal and waits for the program to end.
     CliRun Stop(int signal);
 

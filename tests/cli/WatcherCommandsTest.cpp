@@ -1,6 +1,7 @@
 // shangque-cli group-orders and refunds as child processes against the simulator: tables, exit codes,
 // refusals that send nothing, cookies written back, and --watch ended by a signal.
 #include "CliSimTest.h"
+#include "RefusalAnswers.h"
 #include "SimAfterSales.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -141,6 +143,33 @@ TEST_F(WatcherCommandsTest, RefundsRefusalsAndErrorAnswers)
     const CliRun failed = Run({ "refunds" });
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
+}
+
+TEST_F(WatcherCommandsTest, EveryRefusalFailsBothCommandsAndPrintsNoTable)
+{
+    const std::map<std::string, std::string> said = {
+        { "captcha", "平台拒绝：请输入验证码" },
+        { "too frequent", "平台要求验证" },
+        { "expired", "会话已过期" },
+        { "errorMsg null at 500", "服务器返回错误 500" },
+        { "garbage at 200", "平台返回了无法识别的内容" },
+    };
+    LogIn();
+    for (const RefusalAnswer& answer : RefusalAnswers()) {
+        sim().SetFault("/v2/goods/", answer.fault);
+        const CliRun groups = Run({ "group-orders", "--shop", sim_shop::kGroupShopId });
+        EXPECT_EQ(groups.exitCode, 1) << answer.name;
+        EXPECT_EQ(groups.out, "") << answer.name;
+        EXPECT_NE(groups.err.find(said.at(answer.name)), std::string::npos) << answer.name << ": " << groups.err;
+        sim().ClearFaults();
+
+        sim().SetFault("/mercury", answer.fault);
+        const CliRun refunds = Run({ "refunds" });
+        EXPECT_EQ(refunds.exitCode, 1) << answer.name;
+        EXPECT_EQ(refunds.out, "") << answer.name;
+        EXPECT_NE(refunds.err.find(said.at(answer.name)), std::string::npos) << answer.name << ": " << refunds.err;
+        sim().ClearFaults();
+    }
 }
 
 TEST_F(WatcherCommandsTest, WatchEndsOnASignal)

@@ -5,8 +5,10 @@
 #include "util/Encoding.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace shangque {
 
@@ -48,6 +50,11 @@ ShopGoodsListing ReadShopGoods(std::string_view text)
         listing.error = kShopRejectedMessage;
         return listing;
     }
+    if (const auto refusal = ReadPlatformRefusal(text)) {
+        listing.refused = refusal->verification;
+        listing.error = UnreadableAnswerMessage(200, text);
+        return listing;
+    }
     // a cut-off or foreign answer must not pass for a shop with fewer goods
     JsonDoc doc;
     if (!doc.Parse(text)) {
@@ -60,6 +67,7 @@ ShopGoodsListing ReadShopGoods(std::string_view text)
     listing.goods_ids.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i)
         listing.goods_ids.push_back(matcher.SubMatch(i, 1));
+    listing.more = std::atoll(doc.GetText("total").c_str()) > count;
     listing.ok = true;
     return listing;
 }

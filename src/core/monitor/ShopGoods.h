@@ -19,6 +19,8 @@ namespace shangque {
 struct ShopGoodsListing {
     bool ok = false; // an answer arrived and was read
     bool rejected = false; // the platform rejected the shop id (the answer contains "错误")
+    bool refused = false; // the platform asked for verification or fewer requests (error says so)
+    bool more = false; // the shop has more goods than the listing gave (its "total" is larger)
     std::vector<std::string> goods_ids;
     std::string error; // why not ok: "店铺ID填写错误" when rejected, else the transport/read failure
 };

@@ -4,6 +4,7 @@
 #include "monitor/AfterSalesWatcher.h"
 #include "SimAfterSales.h"
 #include "SimHostsTest.h"
+#include "RefusalAnswers.h"
 #include "SimMerchant.h"
 #include "web/PlatformSession.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 namespace shangque::test {
@@ -197,22 +199,60 @@ TEST_F(AfterSalesWatcherTest, ExpiredSessionStopsTheWatcherWithTheMessage)
     EXPECT_TRUE(sink->rows.empty());
 }
 
-TEST_F(AfterSalesWatcherTest, FailedPagesAreFailuresAndWatchingGoesOn)
+TEST_F(AfterSalesWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
 {
+    struct Expected {
+        const char* message; // what the pass says
+        bool stops; // the backend's own error answer ends the watch
+    };
+    const std::map<std::string, Expected> expected = {
+        { "captcha", { "退款查询失败：平台拒绝：请输入验证码", false } },
+        { "too frequent", { "退款查询失败：平台要求验证", false } },
+        { "expired", { "退款监控错误：会话已过期", true } },
+        { "errorMsg null at 500", { "退款查询失败：服务器返回错误 500", false } },
+        { "garbage at 200", { "退款查询失败：平台返回了无法识别的内容", false } },
+    };
     LogIn();
-    for (SimFaultKind kind :
-        { SimFaultKind::Http500, SimFaultKind::Reset, SimFaultKind::TruncatedJson, SimFaultKind::Garbage }) {
-        sim().SetFault("/mercury", Fault(kind));
+    for (const RefusalAnswer& answer : RefusalAnswers()) {
+        sim().SetFault("/mercury", answer.fault);
         auto sink = std::make_shared<RefundSink>();
         ASSERT_TRUE(m_watcher.Start(sink).ok);
         ASSERT_TRUE(sink->WaitPasses(1));
         m_watcher.Wait();
-        EXPECT_TRUE(sink->summary.failed) << SimFaultKindName(kind);
-        EXPECT_FALSE(sink->summary.completed) << SimFaultKindName(kind);
-        EXPECT_TRUE(sink->rows.empty()) << SimFaultKindName(kind);
-        EXPECT_TRUE(m_watcher.Watching()) << SimFaultKindName(kind);
+        const Expected& want = expected.at(answer.name);
+        EXPECT_FALSE(sink->summary.completed) << answer.name;
+        EXPECT_TRUE(sink->rows.empty()) << answer.name;
+        EXPECT_EQ(sink->summary.message, want.message) << answer.name;
+        EXPECT_EQ(sink->summary.refused, answer.verification) << answer.name;
+        EXPECT_EQ(sink->summary.error_answer, want.stops) << answer.name;
+        EXPECT_EQ(m_watcher.Watching(), !want.stops) << answer.name;
         m_watcher.Stop();
     }
+    // the transport failures are failures too
+    for (SimFaultKind kind : { SimFaultKind::Reset, SimFaultKind::TruncatedJson }) {
+        sim().SetFault("/mercury", Fault(kind));
+        RefundSink sink;
+        const AfterSalesPassSummary summary = m_watcher.Poll(sink);
+        EXPECT_TRUE(summary.failed) << SimFaultKindName(kind);
+        EXPECT_TRUE(sink.rows.empty()) << SimFaultKindName(kind);
+    }
+}
+
+TEST_F(AfterSalesWatcherTest, ClearStartsANewGenerationForRowsStillOnTheirWay)
+{
+    LogIn();
+    RefundSink sink;
+    m_watcher.Poll(sink);
+    ASSERT_EQ(sink.rows.size(), 120u);
+    const std::uint64_t before = sink.rows.front().generation;
+    EXPECT_EQ(before, m_watcher.Generation());
+    m_watcher.Clear();
+    EXPECT_NE(m_watcher.Generation(), before); // the page drops the rows it has not shown yet
+    RefundSink again;
+    m_watcher.Poll(again);
+    ASSERT_EQ(again.rows.size(), 120u);
+    EXPECT_EQ(again.rows.front().generation, m_watcher.Generation());
+    EXPECT_EQ(again.rows.front().number, 1);
 }
 
 TEST_F(AfterSalesWatcherTest, TickSkippedWhileAPassRunsAndStopLetsItFinish)
