@@ -120,23 +120,24 @@ int CliNotify::Finish(const CliContext& ctx, int code, std::stop_token interrupt
 
 void CliNotify::PostGroupOrders(const CliContext& ctx, const std::vector<GroupOrderRow>& rows)
 {
-    if (!m_notifier || rows.empty())
-        return;
-    if (!m_memory)
-        m_memory = std::make_unique<AlertMemory>();
-    if (auto message = GroupOrdersAlert(rows, *m_memory, AlertClockNow()))
-        Post(std::move(*message));
-    if (!m_memory->error().empty())
-        ctx.Message(m_memory->error());
+    if (!rows.empty())
+        PostNew(ctx, [&rows](AlertMemory& memory) { return GroupOrdersAlert(rows, memory, AlertClockNow()); });
 }
 
 void CliNotify::PostRefunds(const CliContext& ctx, const std::vector<RefundRow>& rows)
 {
-    if (!m_notifier || rows.empty())
-        return;
+    if (!rows.empty())
+        PostNew(ctx, [&rows](AlertMemory& memory) { return RefundsAlert(rows, memory, AlertClockNow()); });
+}
+
+void CliNotify::PostNew(
+    const CliContext& ctx, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf)
+{
+    if (!m_notifier)
+        return; // nothing goes out, so nothing counts as alerted
     if (!m_memory)
         m_memory = std::make_unique<AlertMemory>();
-    if (auto message = RefundsAlert(rows, *m_memory, AlertClockNow()))
+    if (auto message = alertOf(*m_memory))
         Post(std::move(*message));
     if (!m_memory->error().empty())
         ctx.Message(m_memory->error());

@@ -13,6 +13,8 @@
 #include "notify/WatcherAlerts.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -58,6 +60,8 @@ public:
 
 private:
     class Listener;
+
+    void PostNew(const CliContext& ctx, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf);
 
     NotifySettings m_settings;
     std::shared_ptr<Listener> m_listener;

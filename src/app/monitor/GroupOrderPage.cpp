@@ -105,11 +105,14 @@ GroupOrderPage::GroupOrderPage(AppContext& context, QWidget* parent)
     BuildControls();
     // the watch that ran when the program ended starts again, once the main window has put back the boxes
     QTimer::singleShot(0, this, [this] {
-        if (!WatchResume::Wanted(m_context, WatchResume::kGroupOrders) || m_watcher->Watching())
+        if (!WatchResume::Wanted(m_context, WatchResume::kGroupOrders) || m_watcher->Watching()
+            || m_shopBox->currentText().trimmed().isEmpty())
             return;
         StartWatching();
-        if (m_watcher->Watching())
-            m_status->setText(QStringLiteral("已继续上次的监控"));
+        if (m_watcher->Watching()) {
+            m_note = QStringLiteral("已继续上次的监控"); // said through the first cycle
+            m_status->setText(m_note);
+        }
     });
 }
 
@@ -301,6 +304,7 @@ void GroupOrderPage::StartWatching()
 void GroupOrderPage::StopWatching()
 {
     const bool watching = m_watcher->Watching() || m_timer->isActive();
+    m_note.clear();
     m_watcher->Stop();
     m_generation.Next();
     m_relay.reset();
@@ -323,7 +327,7 @@ void GroupOrderPage::Flush(std::uint64_t generation)
         case Relay::Event::Started:
             m_list->Clear();
             failures.clear();
-            m_status->clear();
+            m_status->setText(m_note);
             break;
         case Relay::Event::Row: {
             std::vector<QString> cells;
@@ -356,15 +360,15 @@ void GroupOrderPage::Flush(std::uint64_t generation)
         ShowNotice(Q(finished->error));
         return;
     }
+    m_note.clear();
     QStringList lines;
     if (finished->more_goods)
         lines << QString::fromUtf8(GroupOrderWatcher::kOnlyFirstGoodsMessage);
     if (!finished->listed || finished->refused)
         lines << Q(finished->error); // the next tick tries again
     // the timer's period changes only under the platform's refusals, and back after them
-    const bool wasBacking = m_backoff.Backing();
     const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && (pace.refused || wasBacking))
+    if (m_timer->isActive() && pace.change_interval)
         m_timer->setInterval(static_cast<int>(pace.next.count()));
     if (pace.refused) {
         lines << Q(pace.note);

@@ -89,6 +89,7 @@ private:
     WatchBackoff m_backoff { std::chrono::minutes(5) }; // the timer's period under the platform's refusals
     std::uint64_t m_pictureRequest = 0;
     QString m_watchedShop; // the shop of the rows in the list ("复制参团链接")
+    QString m_note; // a line the status keeps through the next cycle ("已继续上次的监控")
     RefundPage* m_refundPage = nullptr;
 
     QComboBox* m_shopBox = nullptr;

@@ -258,9 +258,8 @@ void RefundPage::Flush()
     if (!finished->completed || finished->capped)
         lines << Q(finished->message);
     // the timer's period changes only under the platform's refusals, and back after them
-    const bool wasBacking = m_backoff.Backing();
     const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && (pace.refused || wasBacking))
+    if (m_timer->isActive() && pace.change_interval)
         m_timer->setInterval(static_cast<int>(pace.next.count()));
     if (pace.refused) {
         lines << Q(pace.note);

@@ -18,6 +18,7 @@ std::string ClockText(std::chrono::system_clock::time_point when)
 RefusalPace PaceAfterPass(WatchBackoff& backoff, bool refused, bool succeeded, std::chrono::system_clock::time_point now)
 {
     RefusalPace pace;
+    pace.change_interval = refused || backoff.Backing();
     if (refused) {
         pace.refused = true;
         pace.next = backoff.OnRefused();

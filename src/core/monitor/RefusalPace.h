@@ -6,7 +6,7 @@
 //
 //   WatchBackoff backoff(std::chrono::minutes(5));
 //   const RefusalPace pace = PaceAfterPass(backoff, summary.refused, summary.completed);
-//   timer.setInterval(pace.next);
+//   if (pace.change_interval) timer.setInterval(pace.next);
 //   if (pace.refused) status.setText(pace.note);
 //   if (pace.alert) notifier.Post(WatchRefusedMessage("开团提醒", summary.error, pace.next_clock));
 #include "jobs/WatchBackoff.h"
@@ -20,6 +20,7 @@ struct RefusalPace {
     std::chrono::milliseconds next { 0 }; // the wait before the next pass
     bool refused = false; // this pass was refused
     bool alert = false; // the first refusal since the last good pass: send one alert
+    bool change_interval = false; // the wait differs from the last one (refused, or the first good pass after)
     std::string next_clock; // "HH:MM" of the next pass, the machine's clock
     std::string note; // "平台要求验证，下次检查 HH:MM" when refused, else ""
 };

@@ -176,7 +176,7 @@ NotifyMessage TestMessage()
 NotifyMessage WatchRefusedMessage(const std::string& watcher, const std::string& reason, const std::string& next)
 {
     NotifyMessage message = Headed(NotifyKind::Refused, "平台要求验证");
-    message.text += "\n" + watcher + "被平台拒绝：" + reason + "\n已放慢检查，下次检查 " + next
+    message.text += "\n" + watcher + "：" + reason + "\n已放慢检查，下次检查 " + next
         + "；如需立即恢复，请在电脑上打开拼多多完成验证。";
     message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
         { "text", message.text }, { "watcher", watcher }, { "reason", reason }, { "next_check", next } });
