@@ -11,6 +11,7 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
+#include "monitor/MonitorResume.h"
 #include "monitor/WatchResume.h"
 #include "notify/AppNotifier.h"
 #include "store/SettingsFile.h"
@@ -232,7 +233,7 @@ TEST_F(WatcherPagesTest, WatchersRunningAtTheEndStartAgainAtTheNextStart)
     groups->stopButton()->click();
     SettingsFile file(m_context.settingsPath.toStdString());
     ASSERT_TRUE(file.Load());
-    file.Set("选择框", WatchResume::kOptionKey, "0");
+    MonitorResume::SetEnabled(file, false);
     ASSERT_TRUE(file.Save());
     groups.reset();
     refunds.reset();
@@ -243,7 +244,7 @@ TEST_F(WatcherPagesTest, WatchersRunningAtTheEndStartAgainAtTheNextStart)
     EXPECT_FALSE(groups->watcher().Watching());
     EXPECT_FALSE(refunds->IsWatching());
     EXPECT_TRUE(WatchResume::Wanted(m_context, WatchResume::kRefunds) == false);
-    file.Set("选择框", WatchResume::kOptionKey, "1");
+    MonitorResume::SetEnabled(file, true);
     ASSERT_TRUE(file.Save());
     EXPECT_TRUE(WatchResume::Wanted(m_context, WatchResume::kRefunds));
     EXPECT_FALSE(WatchResume::Wanted(m_context, WatchResume::kGroupOrders));

@@ -75,6 +75,15 @@ std::string CliChild::Err() const
     return ReadFileBytes(m_dir / "err");
 }
 
+CliRun CliChild::Stop(int signal)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+    const CliRun run = Collect(m_pid, m_dir);
+    m_pid = -1;
+    return run;
+}
+
 void CliChild::Signal(int signal)
 {
     if (m_pid > 0)
@@ -87,15 +96,6 @@ bool CliChild::Running() const
         return false;
     siginfo_t info {};
     return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
-CliRun CliChild::Stop(int signal)
-{
-    if (m_pid > 0)
-        ::kill(m_pid, signal);
-    const CliRun run = Collect(m_pid, m_dir);
-    m_pid = -1;
-    return run;
 }
 
 } // namespace shangque::test

@@ -30,15 +30,16 @@ public:
     CliChild& operator=(const CliChild&) = delete;
 
     bool Started() const { return m_pid > 0; }
-    // Its standard output and standard error so far.
+    // Its standard output so far.
     std::string Out() const;
+    // Its standard error so far.
     std::string Err() const;
-    // Sends a signal and goes on (Stop sends one and waits for the end).
+    // Sends the signal and waits for the program to end.
+    CliRun Stop(int signal);
+    // Sends a signal and goes on.
     void Signal(int signal);
     // Not ended yet.
     bool Running() const;
-    // Sends the signal and waits for the program to end.
-    CliRun Stop(int signal);
 
 private:
     TempDir m_dir;

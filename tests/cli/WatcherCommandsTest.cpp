@@ -2,6 +2,7 @@
 // refusals that send nothing, cookies written back, and --watch ended by a signal.
 #include "CliSimTest.h"
 #include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimAfterSales.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -147,27 +147,22 @@ TEST_F(WatcherCommandsTest, RefundsRefusalsAndErrorAnswers)
 
 TEST_F(WatcherCommandsTest, EveryRefusalFailsBothCommandsAndPrintsNoTable)
 {
-    const std::map<std::string, std::string> said = {
-        { "captcha", "平台拒绝：请输入验证码" },
-        { "too frequent", "平台要求验证" },
-        { "expired", "会话已过期" },
-        { "errorMsg null at 500", "服务器返回错误 500" },
-        { "garbage at 200", "平台返回了无法识别的内容" },
-    };
     LogIn();
-    for (const RefusalAnswer& answer : RefusalAnswers()) {
-        sim().SetFault("/v2/goods/", answer.fault);
+    for (const RefusalCase& refusal : RefusalCases()) {
+        // an expired login ends the refund watch with the backend's own words, as ever
+        const std::string said = refusal.fault.kind == SimFaultKind::LoginExpired ? "会话已过期" : refusal.message;
+        sim().SetFault("/v2/goods/", refusal.fault);
         const CliRun groups = Run({ "group-orders", "--shop", sim_shop::kGroupShopId });
-        EXPECT_EQ(groups.exitCode, 1) << answer.name;
-        EXPECT_EQ(groups.out, "") << answer.name;
-        EXPECT_NE(groups.err.find(said.at(answer.name)), std::string::npos) << answer.name << ": " << groups.err;
+        EXPECT_EQ(groups.exitCode, 1) << refusal.name;
+        EXPECT_EQ(groups.out, "") << refusal.name;
+        EXPECT_NE(groups.err.find(refusal.message), std::string::npos) << refusal.name << ": " << groups.err;
         sim().ClearFaults();
 
-        sim().SetFault("/mercury", answer.fault);
+        sim().SetFault("/mercury", refusal.fault);
         const CliRun refunds = Run({ "refunds" });
-        EXPECT_EQ(refunds.exitCode, 1) << answer.name;
-        EXPECT_EQ(refunds.out, "") << answer.name;
-        EXPECT_NE(refunds.err.find(said.at(answer.name)), std::string::npos) << answer.name << ": " << refunds.err;
+        EXPECT_EQ(refunds.exitCode, 1) << refusal.name;
+        EXPECT_EQ(refunds.out, "") << refusal.name;
+        EXPECT_NE(refunds.err.find(said), std::string::npos) << refusal.name << ": " << refunds.err;
         sim().ClearFaults();
     }
 }

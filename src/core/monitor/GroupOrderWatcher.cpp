@@ -208,7 +208,7 @@ GroupOrderCycleSummary GroupOrderWatcher::RunCycle(
         return summary;
     }
     summary.listed = true;
-    summary.more_goods = listing.more;
+    summary.more_goods = listing.Truncated();
     summary.goods = static_cast<int>(listing.goods_ids.size());
     std::unordered_set<std::string> seen; // group orders listed in this cycle
     for (const std::string& goods_id : listing.goods_ids) {

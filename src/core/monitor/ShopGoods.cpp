@@ -1,14 +1,13 @@
 #include "monitor/ShopGoods.h"
 
-#include "extract/JsonDoc.h"
-#include "extract/RegexMatcher.h"
 #include "util/Encoding.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
 #include "web/PlatformRefusal.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace shangque {
 
@@ -42,32 +41,44 @@ std::string ShopGoodsUrl(const std::string& shop_id)
         + "&sort_type=PRIORITY&pdduid=0";
 }
 
-ShopGoodsListing ReadShopGoods(std::string_view text)
+ShopGoodsListing ReadShopGoods(std::string_view text, int httpStatus)
 {
     ShopGoodsListing listing;
-    if (text.find("错误") != std::string_view::npos) {
+    const auto refusal = ReadPlatformRefusal(text);
+    if (refusal && (refusal->verification || refusal->expired_login)) {
+        listing.refused = refusal->verification;
+        listing.error = UnreadableAnswerMessage(httpStatus, text);
+        return listing;
+    }
+    if (httpStatus < 400 && text.find("错误") != std::string_view::npos) {
         listing.rejected = true;
         listing.error = kShopRejectedMessage;
         return listing;
     }
-    if (const auto refusal = ReadPlatformRefusal(text)) {
-        listing.refused = refusal->verification;
-        listing.error = UnreadableAnswerMessage(200, text);
+    // a cut-off, foreign or refused answer must not pass for a shop with fewer goods
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto list = json.is_object() ? json.find("goods_list") : json.end();
+    if (httpStatus >= 400 || refusal || !json.is_object() || list == json.end() || !list->is_array()) {
+        listing.error = UnreadableAnswerMessage(httpStatus, text);
         return listing;
     }
-    // a cut-off or foreign answer must not pass for a shop with fewer goods
-    JsonDoc doc;
-    if (!doc.Parse(text)) {
-        listing.error = "店铺宝贝列表无法读取";
-        return listing;
+    // Read per element: an element without a goods id is left out, never filled from its neighbour.
+    for (const auto& goods : *list) {
+        if (static_cast<int>(listing.goods_ids.size()) >= kShopGoodsPageSize)
+            break;
+        const auto id = goods.is_object() ? goods.find("goods_id") : goods.end();
+        if (goods.is_object() && id != goods.end()) {
+            std::string digits = id->is_number_unsigned() || id->is_number_integer() ? id->dump()
+                : id->is_string()                                                  ? id->get<std::string>()
+                                                                                   : std::string();
+            if (IsShopId(digits))
+                listing.goods_ids.push_back(std::move(digits));
+        }
     }
-    RegexMatcher matcher;
-    matcher.Execute("#引号goods_id#引号:(\\d+)", text, false, true, true, true);
-    const int count = std::min(matcher.MatchCount(), kShopGoodsPageSize);
-    listing.goods_ids.reserve(static_cast<std::size_t>(count));
-    for (int i = 1; i <= count; ++i)
-        listing.goods_ids.push_back(matcher.SubMatch(i, 1));
-    listing.more = std::atoll(doc.GetText("total").c_str()) > count;
+    if (const auto total = json.find("total"); total != json.end() && total->is_number_integer())
+        listing.total = total->get<long long>();
+    else if (list->size() > listing.goods_ids.size() && listing.goods_ids.size() >= kShopGoodsPageSize)
+        listing.total = static_cast<long long>(list->size());
     listing.ok = true;
     return listing;
 }
@@ -95,12 +106,7 @@ ShopGoodsListing ListShopGoods(const std::string& shop_id, std::stop_token stop)
         listing.error = "店铺宝贝列表获取失败：" + request.error.message;
         return listing;
     }
-    if (request.status >= 400) {
-        ShopGoodsListing listing;
-        listing.error = "店铺宝贝列表获取失败：HTTP " + std::to_string(request.status);
-        return listing;
-    }
-    return ReadShopGoods(Utf8BytesToText(body));
+    return ReadShopGoods(Utf8BytesToText(body), request.status);
 }
 
 std::string ShopGoodsText(const ShopGoodsListing& listing)

@@ -19,14 +19,17 @@ namespace shangque {
 struct ShopGoodsListing {
     bool ok = false; // an answer arrived and was read
     bool rejected = false; // the platform rejected the shop id (the answer contains "错误")
-    bool refused = false; // the platform asked for verification or fewer requests (error says so)
-    bool more = false; // the shop has more goods than the listing gave (its "total" is larger)
     std::vector<std::string> goods_ids;
     std::string error; // why not ok: "店铺ID填写错误" when rejected, else the transport/read failure
+    bool refused = false; // the platform demanded verification or said "too frequent": watchers slow down
+    long long total = -1; // the shop's goods count as the answer gave it ("total"); -1 when it gave none
+    // The shop has more goods than one page lists: show "只显示前500个宝贝" beside the ids.
+    bool Truncated() const { return ok && (total > static_cast<long long>(goods_ids.size())); }
 };
 
 inline constexpr const char* kShopRejectedMessage = "店铺ID填写错误";
 inline constexpr int kShopGoodsPageSize = 500;
+inline constexpr const char* kShopGoodsTruncatedMessage = "只显示前500个宝贝";
 
 // True when the text, trimmed of spaces, tabs and line breaks, is all ASCII digits (and not empty).
 bool IsShopId(std::string_view text);
@@ -38,9 +41,12 @@ ShopGoodsListing ListShopGoods(const std::string& shop_id, std::stop_token stop 
 // The ids with CR LF after each ("" for none).
 std::string ShopGoodsText(const ShopGoodsListing& listing);
 
-// Reads a listing answer (already decoded text): rejected when it contains "错误"; not ok when it is not a
-// JSON document; otherwise the ids of every "goods_id":N, at most 500.
-ShopGoodsListing ReadShopGoods(std::string_view text);
+// Reads a listing answer (already decoded text). Understood only as a JSON object with the array
+// "goods_list": its elements' "goods_id" in order, at most 500, and "total". A verification demand or an
+// expired login is a failure with the platform's words; otherwise a text containing "错误" is the rejected
+// shop id; anything else that is not understood (and every status of 400 or more) is a failure, never a
+// shop without goods.
+ShopGoodsListing ReadShopGoods(std::string_view text, int httpStatus = 200);
 
 // The listing's address on the public API host ("" when that host is not set).
 std::string ShopGoodsUrl(const std::string& shop_id);

@@ -5,6 +5,7 @@
 #include "SimAfterSales.h"
 #include "SimHostsTest.h"
 #include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimMerchant.h"
 #include "web/PlatformSession.h"
 
@@ -14,7 +15,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 
 namespace shangque::test {
@@ -201,31 +201,22 @@ TEST_F(AfterSalesWatcherTest, ExpiredSessionStopsTheWatcherWithTheMessage)
 
 TEST_F(AfterSalesWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
 {
-    struct Expected {
-        const char* message; // what the pass says
-        bool stops; // the backend's own error answer ends the watch
-    };
-    const std::map<std::string, Expected> expected = {
-        { "captcha", { "退款查询失败：平台拒绝：请输入验证码", false } },
-        { "too frequent", { "退款查询失败：平台要求验证", false } },
-        { "expired", { "退款监控错误：会话已过期", true } },
-        { "errorMsg null at 500", { "退款查询失败：服务器返回错误 500", false } },
-        { "garbage at 200", { "退款查询失败：平台返回了无法识别的内容", false } },
-    };
     LogIn();
-    for (const RefusalAnswer& answer : RefusalAnswers()) {
-        sim().SetFault("/mercury", answer.fault);
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/mercury", refusal.fault);
         auto sink = std::make_shared<RefundSink>();
         ASSERT_TRUE(m_watcher.Start(sink).ok);
         ASSERT_TRUE(sink->WaitPasses(1));
         m_watcher.Wait();
-        const Expected& want = expected.at(answer.name);
-        EXPECT_FALSE(sink->summary.completed) << answer.name;
-        EXPECT_TRUE(sink->rows.empty()) << answer.name;
-        EXPECT_EQ(sink->summary.message, want.message) << answer.name;
-        EXPECT_EQ(sink->summary.refused, answer.verification) << answer.name;
-        EXPECT_EQ(sink->summary.error_answer, want.stops) << answer.name;
-        EXPECT_EQ(m_watcher.Watching(), !want.stops) << answer.name;
+        // the backend's own error answer (an expired login) ends the watch, as ever; the rest are failures
+        const bool stops = refusal.fault.kind == SimFaultKind::LoginExpired;
+        EXPECT_FALSE(sink->summary.completed) << refusal.name;
+        EXPECT_TRUE(sink->rows.empty()) << refusal.name;
+        EXPECT_EQ(sink->summary.message, stops ? "退款监控错误：会话已过期" : "退款查询失败：" + refusal.message)
+            << refusal.name;
+        EXPECT_EQ(sink->summary.refused, refusal.verification) << refusal.name;
+        EXPECT_EQ(sink->summary.error_answer, stops) << refusal.name;
+        EXPECT_EQ(m_watcher.Watching(), !stops) << refusal.name;
         m_watcher.Stop();
     }
     // the transport failures are failures too

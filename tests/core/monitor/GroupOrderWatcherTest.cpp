@@ -3,6 +3,7 @@
 // checks, one cycle at a time, stop, and failed answers.
 #include "monitor/GroupOrderWatcher.h"
 #include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimGroupOrder.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
@@ -249,7 +250,7 @@ TEST_F(GroupOrderWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
 {
     LogIn();
     m_watcher.SetPause(std::chrono::milliseconds(0));
-    for (const RefusalAnswer& answer : RefusalAnswers()) {
+    for (const RefusalCase& answer : RefusalCases()) {
         // the goods items' group orders: a verification demand ends the cycle as refused; any other answer
         // that does not read fails that goods item and says why
         sim().SetFault("/v2/goods/", answer.fault);
@@ -262,7 +263,7 @@ TEST_F(GroupOrderWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
         EXPECT_EQ(summary.refused, answer.verification) << answer.name;
         if (answer.verification) {
             EXPECT_FALSE(summary.completed) << answer.name;
-            EXPECT_EQ(summary.error.rfind("平台", 0), 0u) << summary.error;
+            EXPECT_EQ(summary.error, answer.message) << answer.name;
             EXPECT_EQ(RequestsFor(sim_shop::kGroupGoodsB), 0u) << "the cycle stops asking once refused";
         } else {
             EXPECT_EQ(summary.failed_goods,
@@ -285,7 +286,7 @@ TEST_F(GroupOrderWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
         RowSink buyers;
         m_watcher.RunCycle(sim_shop::kGroupShopId, buyers);
         ASSERT_EQ(buyers.rows.size(), 4u) << answer.name;
-        const char* cell = std::string(answer.name) == "expired" ? "请登录拼多多" : "查询失败";
+        const char* cell = answer.fault.kind == SimFaultKind::LoginExpired ? "请登录拼多多" : "查询失败";
         EXPECT_EQ(buyers.rows[0].spec, cell) << answer.name;
         EXPECT_EQ(buyers.rows[0].order_sn, cell) << answer.name;
         sim().ClearFaults();

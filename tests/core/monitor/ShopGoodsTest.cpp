@@ -1,5 +1,6 @@
 // The shop goods listing against the simulator: order and duplicates kept, the 500 cap, a rejected shop,
 // ids refused before any request, and failed answers that must not pass for an empty shop.
+#include "RefusalAnswers.h"
 #include "monitor/ShopGoods.h"
 #include "SimHostsTest.h"
 #include "SimShop.h"
@@ -54,17 +55,36 @@ TEST_F(ShopGoodsTest, RejectedShopAndNonDigitIds)
     EXPECT_TRUE(sim().Requests().empty());
 }
 
-TEST_F(ShopGoodsTest, FailedAnswersAreFailuresNotEmptyShops)
+TEST_F(ShopGoodsTest, RefusalsAndUnreadableAnswersAreFailuresWithThePlatformsWords)
 {
-    for (SimFaultKind kind :
-        { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson, SimFaultKind::Reset }) {
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/v2/mall", refusal.fault);
+        const ShopGoodsListing listing = ListShopGoods(sim_shop::kSmallShopId);
+        EXPECT_FALSE(listing.ok) << refusal.name;
+        EXPECT_FALSE(listing.rejected) << refusal.name; // not "店铺ID填写错误": the shop id was fine
+        EXPECT_EQ(listing.error, refusal.message) << refusal.name;
+        EXPECT_EQ(listing.refused, refusal.verification) << refusal.name;
+        EXPECT_TRUE(listing.goods_ids.empty()) << refusal.name;
+    }
+    for (SimFaultKind kind : { SimFaultKind::TruncatedJson, SimFaultKind::Reset }) {
         sim().SetFault("/v2/mall", Fault(kind));
         const ShopGoodsListing listing = ListShopGoods(sim_shop::kSmallShopId);
         EXPECT_FALSE(listing.ok) << SimFaultKindName(kind);
-        EXPECT_FALSE(listing.rejected) << SimFaultKindName(kind);
         EXPECT_FALSE(listing.error.empty()) << SimFaultKindName(kind);
-        EXPECT_TRUE(listing.goods_ids.empty()) << SimFaultKindName(kind);
     }
+    // a JSON answer that is no listing is not a shop without goods either
+    EXPECT_FALSE(ReadShopGoods(R"({"server_time":1765000000})").ok);
+    EXPECT_TRUE(ReadShopGoods(R"({"goods_list":[],"total":0})").ok);
+}
+
+TEST_F(ShopGoodsTest, SaysWhenTheShopHasMoreGoodsThanTheListShows)
+{
+    const ShopGoodsListing big = ListShopGoods(sim_shop::kBigShopId);
+    ASSERT_TRUE(big.ok);
+    EXPECT_EQ(big.total, sim_shop::kBigShopGoods);
+    EXPECT_TRUE(big.Truncated());
+    const ShopGoodsListing small = ListShopGoods(sim_shop::kSmallShopId);
+    EXPECT_FALSE(small.Truncated());
 }
 
 } // namespace
