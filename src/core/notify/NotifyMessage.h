@@ -29,15 +29,15 @@ struct NotifyMessage {
 
 // One new row of a watcher (a group order, a refund application). Empty fields are left out.
 struct AlertRow {
-    std::string goods_id;
-    std::string amount; // yuan, shortest decimal form
-    std::string time; // as the list shows it
-    std::string buyer_name; // whole: masked by the builder
-    std::string buyer_phone; // whole: masked by the builder
-    std::string order_sn; // refund: the order number, which the merchant needs to stop the parcel
-    std::string group_order_id; // group order: its id
-    std::string hours_left; // group order: hours until it expires
-    std::string join_link; // group order: the link to join it
+    std::string goods_id = {};
+    std::string amount = {}; // yuan, shortest decimal form
+    std::string time = {}; // as the list shows it
+    std::string buyer_name = {}; // whole: masked by the builder
+    std::string buyer_phone = {}; // whole: masked by the builder
+    std::string order_sn = {}; // refund: the order number, which the merchant needs to stop the parcel
+    std::string group_order_id = {}; // group order: its id
+    std::string hours_left = {}; // group order: hours until it expires
+    std::string join_link = {}; // group order: the link to join it
 };
 
 // A competitor sample whose sales grew past the threshold.
