@@ -45,7 +45,8 @@ protected:
     QString SaveAndWait()
     {
         QString result;
-        QObject::connect(settings, &NotifySettingsWindow::saveFinished, settings, [&](const QString& text) { result = text; });
+        QObject receiver; // the connection ends with this call
+        QObject::connect(settings, &NotifySettingsWindow::saveFinished, &receiver, [&](const QString& text) { result = text; });
         EXPECT_TRUE(settings->Save());
         EXPECT_TRUE(WaitUntil([&] { return !result.isEmpty(); }));
         return result;
@@ -169,7 +170,8 @@ TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageSh
     notifier.Reload();
     WaitUntil([] { return false; }, 500); // the secret store answers, the new channels take over
     QStringList failures;
-    QObject::connect(&notifier, &AppNotifier::deliveryFailed, window.get(), [&](const QString& text) { failures << text; });
+    QObject receiver; // the connection ends with the test
+    QObject::connect(&notifier, &AppNotifier::deliveryFailed, &receiver, [&](const QString& text) { failures << text; });
     notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "张三", "13812345678" } }));
     notifier.Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage({ { "880002" } })); // switched off
     ASSERT_TRUE(WaitUntil([&] { return failures.size() == 2; }));
