@@ -1,6 +1,7 @@
 #include "CliNotify.h"
 
 #include "CliContext.h"
+#include "StopSignals.h"
 #include "store/SettingsFile.h"
 
 #include <optional>
@@ -95,16 +96,51 @@ bool CliNotify::ReportFailures(const CliContext& ctx)
 
 int CliNotify::Finish(const CliContext& ctx, int code, std::chrono::milliseconds timeout)
 {
+    return Finish(ctx, code, StopSignals::Second(), timeout);
+}
+
+int CliNotify::Finish(const CliContext& ctx, int code, std::stop_token interrupt, std::chrono::milliseconds timeout)
+{
     if (!m_notifier)
         return code;
-    if (!m_notifier->Flush(timeout)) {
-        const NotifyStats stats = m_notifier->Stats();
-        ctx.Message("提醒未能全部发出：等待超时，" + std::to_string(stats.posted - stats.delivered - stats.failed)
-            + " 条未发送");
+    if (!m_notifier->Flush(timeout, interrupt)) {
+        const int left = m_notifier->Undelivered();
+        if (interrupt.stop_requested()) {
+            ReportFailures(ctx);
+            m_notifier.reset(); // the request on its way is dropped at once
+            ctx.Message("已停止等待：" + std::to_string(left) + " 条提醒未送达");
+            return 1;
+        }
+        ctx.Message("提醒未能全部发出：等待超时，" + std::to_string(left) + " 条未发送");
         m_failed = true;
     }
     ReportFailures(ctx);
     return m_failed && code == 0 ? 1 : code;
+}
+
+void CliNotify::PostGroupOrders(const CliContext& ctx, const std::vector<GroupOrderRow>& rows)
+{
+    if (!rows.empty())
+        PostNew(ctx, [&rows](AlertMemory& memory) { return GroupOrdersAlert(rows, memory, AlertClockNow()); });
+}
+
+void CliNotify::PostRefunds(const CliContext& ctx, const std::vector<RefundRow>& rows)
+{
+    if (!rows.empty())
+        PostNew(ctx, [&rows](AlertMemory& memory) { return RefundsAlert(rows, memory, AlertClockNow()); });
+}
+
+void CliNotify::PostNew(
+    const CliContext& ctx, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf)
+{
+    if (!m_notifier)
+        return; // nothing goes out, so nothing counts as alerted
+    if (!m_memory)
+        m_memory = std::make_unique<AlertMemory>();
+    if (auto message = alertOf(*m_memory))
+        Post(std::move(*message));
+    if (!m_memory->error().empty())
+        ctx.Message(m_memory->error());
 }
 
 } // namespace shangque

@@ -10,10 +10,14 @@
 //   return notify.Finish(ctx, code);     // waits; 1 when an alert could not be delivered
 #include "notify/Notifier.h"
 #include "notify/NotifySettings.h"
+#include "notify/WatcherAlerts.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -40,8 +44,16 @@ public:
     bool ReportFailures(const CliContext& ctx);
 
     // Waits for every message to be delivered or given up, reports, and returns the exit code: `code`,
-    // or 1 when an alert could not be delivered and `code` was 0.
+    // or 1 when an alert could not be delivered and `code` was 0. `interrupt` (the second Ctrl+C) ends
+    // the wait at once: the messages not delivered are counted on standard error, and the code is 1.
+    // The default `interrupt` is StopSignals::Second().
     int Finish(const CliContext& ctx, int code, std::chrono::milliseconds timeout = std::chrono::minutes(3));
+    int Finish(const CliContext& ctx, int code, std::stop_token interrupt,
+        std::chrono::milliseconds timeout = std::chrono::minutes(3));
+
+    // The watcher alerts of a pass: only what was never alerted before (the data folder's AlertMemory).
+    void PostGroupOrders(const CliContext& ctx, const std::vector<GroupOrderRow>& rows);
+    void PostRefunds(const CliContext& ctx, const std::vector<RefundRow>& rows);
 
     // Test hook: the queue's timing (back-off, rate window).
     static void SetOptionsForTesting(const NotifierOptions* options);
@@ -49,9 +61,12 @@ public:
 private:
     class Listener;
 
+    void PostNew(const CliContext& ctx, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf);
+
     NotifySettings m_settings;
     std::shared_ptr<Listener> m_listener;
     std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<AlertMemory> m_memory;
     bool m_failed = false;
 };
 

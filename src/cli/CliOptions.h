@@ -1,6 +1,7 @@
 #pragma once
-// The global options of shangque-cli, read from the front of the argument list up to the command name:
+// The global options of shangque-cli, before the command name or among its arguments (up to a "--"):
 //   [--data-dir DIR] [--host KEY=URL]... [--proxy URL] [--cookies-file FILE] [--format tsv|json] [--notify] COMMAND ARGS...
+//   COMMAND ARGS... [--notify] [--data-dir DIR] ...
 // Both "--opt VALUE" and "--opt=VALUE" are accepted. Parsing only checks the shape; RunCli checks host keys.
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "notify/AppNotifier.h"
 #include "notify/NotifySettingsWindow.h"
 #include "store/SettingsFile.h"
+#include "web/PasswordKeychain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@ protected:
     {
         AppSimTest::SetUp();
         SimRobots::Clear();
+        PasswordKeychain::SetStoreForTesting(&store);
         window = NewMainWindow();
     }
     void TearDown() override
@@ -35,8 +37,19 @@ protected:
         QApplication::processEvents();
         window.reset();
         m_context.notifier.reset();
+        PasswordKeychain::SetStoreForTesting(nullptr);
         SimRobots::Clear();
         AppSimTest::TearDown();
+    }
+    // "保存", then the secret store's answer.
+    QString SaveAndWait()
+    {
+        QString result;
+        QObject receiver; // the connection ends with this call
+        QObject::connect(settings, &NotifySettingsWindow::saveFinished, &receiver, [&](const QString& text) { result = text; });
+        EXPECT_TRUE(settings->Save());
+        EXPECT_TRUE(WaitUntil([&] { return !result.isEmpty(); }));
+        return result;
     }
     NotifySettingsWindow* OpenFromStartPage()
     {
@@ -48,6 +61,7 @@ protected:
     }
     std::string Url(const std::string& path) const { return sim().BaseUrl() + path; }
 
+    SecretStoreForTesting store;
     std::unique_ptr<MainWindow> window;
     QPointer<NotifySettingsWindow> settings;
 };
@@ -80,7 +94,8 @@ TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSe
 
     settings->rankDropBox()->setValue(7);
     settings->rankDropEvents()->setChecked(false);
-    ASSERT_TRUE(settings->Save());
+    EXPECT_EQ(SaveAndWait(), "已保存。");
+    EXPECT_EQ(store.entries[QString::fromLatin1(AppNotifier::kSecretKey)], "SECwin");
     SettingsFile file(SettingsFile::DefaultPath());
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(file.Keys("notify"),
@@ -98,6 +113,52 @@ TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSe
     EXPECT_EQ(file.Get("notify", "wecom_webhook"), Url("/cgi-bin/webhook/send?key=k"));
 }
 
+TEST_F(NotifySettingsWindowTest, ASecretTheStoreRefusesStaysInTheOwnerOnlyFileAndSignsTheAlerts)
+{
+    SimRobots::SetSecret("tok", "SECkept");
+    store.refuseWrites = true;
+    ASSERT_NE(OpenFromStartPage(), nullptr);
+    settings->dingTalkBox()->setText(QString::fromStdString(Url("/robot/send?access_token=tok")));
+    settings->secretBox()->setText("SECkept");
+    const QString said = SaveAndWait();
+    EXPECT_TRUE(said.contains("系统密钥库拒绝保存加签密钥")) << said.toStdString();
+    EXPECT_EQ(settings->statusLabel()->text(), said);
+    SettingsFile file(SettingsFile::DefaultPath());
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Get("notify", "dingtalk_secret"), "SECkept");
+    EXPECT_TRUE(IsOwnerOnlyFile(file.path().string()));
+    EXPECT_TRUE(store.entries.empty());
+
+    // the program's alerts are signed with it
+    AppNotifier& notifier = AppNotifier::Of(m_context);
+    WaitUntil([] { return false; }, 300);
+    notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "", "" } }));
+    ASSERT_TRUE(WaitUntil([] { return !SimRobots::Received().empty(); }));
+    EXPECT_TRUE(SimRobots::Received()[0].signed_ok);
+
+    // once the store takes it, the file's copy goes
+    store.refuseWrites = false;
+    EXPECT_EQ(SaveAndWait(), "已保存。");
+    ASSERT_TRUE(file.Load());
+    EXPECT_FALSE(file.Has("notify", "dingtalk_secret"));
+    EXPECT_EQ(store.entries[QString::fromLatin1(AppNotifier::kSecretKey)], "SECkept");
+}
+
+TEST_F(NotifySettingsWindowTest, AFailedReadOfTheStoreNeverDeletesTheSecret)
+{
+    store.entries[QString::fromLatin1(AppNotifier::kSecretKey)] = "SECold";
+    store.failReads = true;
+    ASSERT_NE(OpenFromStartPage(), nullptr);
+    WaitUntil([] { return false; }, 200); // the read has failed by now
+    EXPECT_TRUE(settings->secretBox()->text().isEmpty());
+    settings->rankDropBox()->setValue(8);
+    ASSERT_TRUE(settings->Save());
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(settings->statusLabel()->text(), "已保存。");
+    EXPECT_EQ(store.deletes, 0);
+    EXPECT_EQ(store.entries[QString::fromLatin1(AppNotifier::kSecretKey)], "SECold");
+}
+
 TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageShowsWhileAway)
 {
     DataFolder::EnsureExists();
@@ -108,15 +169,27 @@ TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageSh
     AppNotifier& notifier = AppNotifier::Of(m_context); // made by the window's pages already
     notifier.Reload();
     WaitUntil([] { return false; }, 500); // the secret store answers, the new channels take over
+    QStringList failures;
+    QObject receiver; // the connection ends with the test
+    QObject::connect(&notifier, &AppNotifier::deliveryFailed, &receiver, [&](const QString& text) { failures << text; });
     notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880001", "9.9", "", "张三", "13812345678" } }));
     notifier.Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage({ { "880002" } })); // switched off
-    ASSERT_TRUE(WaitUntil([&] { return window->statusBar()->currentMessage().startsWith("提醒发送失败"); }));
-    EXPECT_EQ(window->statusBar()->currentMessage(),
-        "提醒发送失败：企业微信机器人，新退款申请：企业微信机器人返回错误 93000：invalid webhook url, hint: [sim]");
-    EXPECT_EQ(notifier.FailedCount(), 1);
-    // the main window was never shown: the desktop message stands in for it
+    ASSERT_TRUE(WaitUntil([&] { return failures.size() == 2; }));
+    EXPECT_TRUE(failures.contains(
+        "提醒发送失败：企业微信机器人，新退款申请：企业微信机器人返回错误 93000：invalid webhook url, hint: [sim]"))
+        << failures.join(" | ").toStdString();
+    // the main window was never shown and there is no tray icon here: the desktop message could not be
+    // shown, so it is not delivered either
+    EXPECT_TRUE(failures.contains("提醒发送失败：桌面提醒，新退款申请：托盘图标不可用，桌面提醒未能显示"))
+        << failures.join(" | ").toStdString();
+    EXPECT_EQ(notifier.FailedCount(), 2);
+    EXPECT_TRUE(notifier.DesktopMessagesShown().isEmpty());
+
+    // with a tray icon it is shown and delivered
+    notifier.SetDesktopMessagesForTesting(true);
+    notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage({ { "880003", "1", "", "", "" } }));
     EXPECT_TRUE(WaitUntil([&] { return notifier.DesktopMessagesShown() == QStringList { "新退款申请" }; }));
-    ASSERT_EQ(SimRobots::Received().size(), 1u);
+    ASSERT_GE(SimRobots::Received().size(), 1u);
     EXPECT_EQ(SimRobots::Received()[0].content.find("13812345678"), std::string::npos);
 }
 

@@ -69,7 +69,8 @@ TEST_F(WatcherAlertsPageTest, ANewRefundReachesTheRobotWithinOnePass)
     EXPECT_TRUE(received[0].signed_ok);
     EXPECT_EQ(received[0].content.rfind("【商鹊】新退款申请 120 条", 0), 0u) << received[0].content;
     EXPECT_TRUE(std::regex_search(received[0].content, std::regex("\\d{3}\\*{4}\\d{4}")));
-    EXPECT_FALSE(std::regex_search(received[0].content, std::regex("\\d{11}")));
+    EXPECT_FALSE(std::regex_search(received[0].content, std::regex("1380013\\d{4}"))); // no whole phone
+    EXPECT_NE(received[0].content.find("订单号 201212-445566000000 "), std::string::npos);
 }
 
 TEST_F(WatcherAlertsPageTest, ASwitchedOffEventStaysAtTheDesk)

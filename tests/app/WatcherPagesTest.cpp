@@ -2,6 +2,7 @@
 // repeating timer, stop, the rejected shop, the main picture, the login requirement, "清空" and the
 // expired session.
 #include "CategoryRankPageFixture.h"
+#include "SimFaults.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
 #include "frame/LoginLabels.h"
@@ -10,6 +11,10 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
+#include "monitor/MonitorResume.h"
+#include "monitor/WatchResume.h"
+#include "notify/AppNotifier.h"
+#include "store/SettingsFile.h"
 #include "web/LoginStrip.h"
 #include "web/LoginWindow.h"
 #include "widgets/ReportList.h"
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +156,98 @@ TEST_F(WatcherPagesTest, GroupOrderPageRefusalsAndRejectedShop)
     EXPECT_FALSE(groups->timer()->isActive());
     EXPECT_TRUE(groups->startButton()->isEnabled());
     EXPECT_EQ(groups->list()->RowCount(), 0);
+    // the page shows that nothing is watched any more
+    EXPECT_EQ(groups->startButton()->text(), "开始监控");
+    EXPECT_FALSE(groups->stopButton()->isEnabled());
+    EXPECT_FALSE(groups->watcher().Watching());
+}
+
+TEST_F(WatcherPagesTest, ARefusedCycleBacksOffSaysWhenAlertsOnceAndAGoodOneComesBack)
+{
+    AppNotifier::Of(m_context).SetDesktopMessagesForTesting(true);
+    sim().SetFault("/v2/goods/", Fault(SimFaultKind::Captcha));
+    StartShop(QStringLiteral("200100"));
+    const auto cycleEnded = [&](int interval) {
+        return WaitUntil([&] {
+            return !groups->watcher().CycleRunning() && groups->timer()->interval() == interval
+                && groups->statusLabel()->text().contains("平台要求验证，下次检查 ");
+        });
+    };
+    ASSERT_TRUE(cycleEnded(600000)) << groups->statusLabel()->text().toStdString();
+    EXPECT_TRUE(groups->statusLabel()->text().contains("平台拒绝：请输入验证码"));
+    EXPECT_EQ(groups->list()->RowCount(), 0);
+    ASSERT_TRUE(groups->watcher().Tick());
+    ASSERT_TRUE(cycleEnded(1200000)) << groups->statusLabel()->text().toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(AppNotifier::Of(m_context).DesktopMessagesShown(), QStringList { "平台要求验证" }); // one alert
+
+    sim().ClearFaults();
+    ASSERT_TRUE(groups->watcher().Tick());
+    ASSERT_TRUE(WaitUntil([&] { return groups->list()->RowCount() == 4 && !groups->watcher().CycleRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return groups->timer()->interval() == 300000; }));
+    EXPECT_FALSE(groups->statusLabel()->text().contains("平台要求验证"));
+    groups->stopButton()->click();
+}
+
+TEST_F(WatcherPagesTest, ClearDuringARunningPassListsEachApplicationOnce)
+{
+    LogIn();
+    sim().SetFault("/mercury", Fault(SimFaultKind::Slow, 150));
+    refunds->startButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() > 0; }));
+    refunds->ClearList(); // rows of this pass still on their way are dropped; the next pass brings them
+    ASSERT_TRUE(WaitUntil([&] { return !refunds->watcher().PassRunning(); }));
+    QTest::qWait(100);
+    ASSERT_TRUE(refunds->watcher().Tick());
+    ASSERT_TRUE(WaitUntil([&] { return !refunds->watcher().PassRunning(); }));
+    QTest::qWait(100);
+    sim().ClearFaults();
+    QSet<QString> orders;
+    for (int row = 0; row < refunds->list()->RowCount(); ++row)
+        orders.insert(refunds->list()->Cell(row, 5));
+    EXPECT_EQ(refunds->list()->RowCount(), 120);
+    EXPECT_EQ(orders.size(), 120);
+    refunds->stopButton()->click();
+}
+
+TEST_F(WatcherPagesTest, WatchersRunningAtTheEndStartAgainAtTheNextStart)
+{
+    LogIn();
+    StartShop(QStringLiteral("200100"));
+    refunds->startButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() == 120 && groups->list()->RowCount() == 4; }));
+    const QString shop = groups->shopBox()->currentText();
+
+    // the program ends with both running, and starts again
+    groups.reset();
+    refunds.reset();
+    refunds = std::make_unique<RefundPage>(m_context);
+    groups = std::make_unique<GroupOrderPage>(m_context);
+    groups->shopBox()->setEditText(shop); // as the main window puts the boxes back
+    ASSERT_TRUE(WaitUntil([&] { return groups->watcher().Watching() && refunds->IsWatching(); }));
+    EXPECT_EQ(groups->startButton()->text(), "监控中...");
+    EXPECT_EQ(refunds->startButton()->text(), "监控中...");
+    ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() == 120 && groups->list()->RowCount() == 4; }));
+
+    // stopped by hand: the next start leaves it stopped; so does the start page's option switched off
+    groups->stopButton()->click();
+    SettingsFile file(m_context.settingsPath.toStdString());
+    ASSERT_TRUE(file.Load());
+    MonitorResume::SetEnabled(file, false);
+    ASSERT_TRUE(file.Save());
+    groups.reset();
+    refunds.reset();
+    refunds = std::make_unique<RefundPage>(m_context);
+    groups = std::make_unique<GroupOrderPage>(m_context);
+    groups->shopBox()->setEditText(shop);
+    QTest::qWait(300);
+    EXPECT_FALSE(groups->watcher().Watching());
+    EXPECT_FALSE(refunds->IsWatching());
+    EXPECT_TRUE(WatchResume::Wanted(m_context, WatchResume::kRefunds) == false);
+    MonitorResume::SetEnabled(file, true);
+    ASSERT_TRUE(file.Save());
+    EXPECT_TRUE(WatchResume::Wanted(m_context, WatchResume::kRefunds));
+    EXPECT_FALSE(WatchResume::Wanted(m_context, WatchResume::kGroupOrders));
 }
 
 TEST_F(WatcherPagesTest, AlsoWatchingRefundsNeedsTheLogin)

@@ -76,6 +76,36 @@ TEST(CliProgram, VersionHelpAndUsageErrors)
     }
 }
 
+TEST(CliProgram, GlobalOptionsAreTakenAfterTheCommandTooUpToADoubleDash)
+{
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions({ "refunds", "--watch", "--notify", "--cookies-file", "c.txt", "--format=json",
+                                    "--data-dir", "d", "--host", "merchant=http://127.0.0.1:9", "--proxy", "" },
+        options, error))
+        << error;
+    EXPECT_EQ(options.command, "refunds");
+    EXPECT_EQ(options.command_args, std::vector<std::string> { "--watch" });
+    EXPECT_TRUE(options.notify);
+    EXPECT_EQ(options.cookies_file, "c.txt");
+    EXPECT_EQ(options.format, OutputFormat::Json);
+    EXPECT_EQ(options.data_dir, "d");
+    ASSERT_EQ(options.hosts.size(), 1u);
+    EXPECT_EQ(options.hosts[0].first, "merchant");
+    EXPECT_EQ(options.proxy, std::optional<std::string>(""));
+
+    // after "--" everything is the command's own
+    ASSERT_TRUE(ParseCliOptions({ "--notify", "suggest", "女鞋", "--", "--notify", "--format" }, options, error));
+    EXPECT_EQ(options.command_args, (std::vector<std::string> { "女鞋", "--", "--notify", "--format" }));
+    // a global option's missing value after the command is still an error
+    EXPECT_FALSE(ParseCliOptions({ "hosts", "--format" }, options, error));
+    EXPECT_EQ(error, "option --format needs tsv or json");
+
+    const CliRun run = RunCliProcess({ "hosts", "--format", "json" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"key\":", 0), 0u) << run.out;
+}
+
 TEST(CliProgram, HostOverridesApplyForOneRunInBothFormats)
 {
     TempDir dir;

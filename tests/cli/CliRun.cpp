@@ -84,4 +84,18 @@ CliRun CliChild::Stop(int signal)
     return run;
 }
 
+void CliChild::Signal(int signal)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+}
+
+bool CliChild::Running() const
+{
+    if (m_pid <= 0)
+        return false;
+    siginfo_t info {};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 } // namespace shangque::test

@@ -36,6 +36,10 @@ public:
     std::string Err() const;
     // Sends the signal and waits for the program to end.
     CliRun Stop(int signal);
+    // Sends a signal and goes on.
+    void Signal(int signal);
+    // Not ended yet.
+    bool Running() const;
 
 private:
     TempDir m_dir;

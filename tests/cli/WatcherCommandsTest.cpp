@@ -1,6 +1,8 @@
 // shangque-cli group-orders and refunds as child processes against the simulator: tables, exit codes,
 // refusals that send nothing, cookies written back, and --watch ended by a signal.
 #include "CliSimTest.h"
+#include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimAfterSales.h"
 #include "SimMerchant.h"
 #include "SimShop.h"
@@ -141,6 +143,28 @@ TEST_F(WatcherCommandsTest, RefundsRefusalsAndErrorAnswers)
     const CliRun failed = Run({ "refunds" });
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
+}
+
+TEST_F(WatcherCommandsTest, EveryRefusalFailsBothCommandsAndPrintsNoTable)
+{
+    LogIn();
+    for (const RefusalCase& refusal : RefusalCases()) {
+        // an expired login ends the refund watch with the backend's own words, as ever
+        const std::string said = refusal.fault.kind == SimFaultKind::LoginExpired ? "会话已过期" : refusal.message;
+        sim().SetFault("/v2/goods/", refusal.fault);
+        const CliRun groups = Run({ "group-orders", "--shop", sim_shop::kGroupShopId });
+        EXPECT_EQ(groups.exitCode, 1) << refusal.name;
+        EXPECT_EQ(groups.out, "") << refusal.name;
+        EXPECT_NE(groups.err.find(refusal.message), std::string::npos) << refusal.name << ": " << groups.err;
+        sim().ClearFaults();
+
+        sim().SetFault("/mercury", refusal.fault);
+        const CliRun refunds = Run({ "refunds" });
+        EXPECT_EQ(refunds.exitCode, 1) << refusal.name;
+        EXPECT_EQ(refunds.out, "") << refusal.name;
+        EXPECT_NE(refunds.err.find(said), std::string::npos) << refusal.name << ": " << refunds.err;
+        sim().ClearFaults();
+    }
 }
 
 TEST_F(WatcherCommandsTest, WatchEndsOnASignal)

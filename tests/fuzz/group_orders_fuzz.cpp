@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (HoursLeftText(record.expire_time, 1765000000).size() > 24)
             std::abort();
     }
+    // an answer that is understood accounts for every element of its list
+    if (const GroupOrderAnswer whole = ReadGroupOrderAnswer(text); !whole.understood && !whole.records.empty())
+        std::abort();
     const BuyerOrder order = ReadBuyerOrder(text);
     if (order.status == BuyerOrder::Status::NotLoggedIn && (!order.spec.empty() || !order.order_sn.empty()))
         std::abort();

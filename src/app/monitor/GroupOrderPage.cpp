@@ -11,6 +11,8 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
+#include "monitor/RefusalPace.h"
+#include "monitor/WatchResume.h"
 #include "notify/AppNotifier.h"
 #include "util/Text.h"
 #include "widgets/ReportList.h"
@@ -71,7 +73,7 @@ public:
     }
     void RowAdded(const GroupOrderRow& row) override
     {
-        m_new.push_back({ row.goods_id, {}, {}, row.nickname, {} });
+        m_new.push_back(row);
         m_queue.Post({ Event::Row, row });
     }
     void GoodsFailed(const std::string& goods_id, const std::string& reason) override
@@ -80,9 +82,8 @@ public:
     }
     void CycleFinished(const GroupOrderCycleSummary& summary) override
     {
-        // one alert per cycle with its new group orders (nicknames masked by the message)
-        if (!m_new.empty())
-            m_notifier->Post(NotifyEventKind::GroupOrders, NewGroupOrdersMessage(std::exchange(m_new, {})));
+        // one alert per cycle with the group orders never alerted before (nicknames masked by the message)
+        m_notifier->PostGroupOrders(std::exchange(m_new, {}));
         m_queue.Post({ Event::Finished, {}, {}, summary });
     }
     std::vector<Event> Take() { return m_queue.Take(); }
@@ -90,7 +91,7 @@ public:
 private:
     UiEventQueue<Event> m_queue;
     AppNotifier* m_notifier;
-    std::vector<AlertRow> m_new; // the cycle's worker
+    std::vector<GroupOrderRow> m_new; // the cycle's worker
 };
 
 GroupOrderPage::GroupOrderPage(AppContext& context, QWidget* parent)
@@ -102,6 +103,17 @@ GroupOrderPage::GroupOrderPage(AppContext& context, QWidget* parent)
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, [this] { m_watcher->Tick(); });
     BuildControls();
+    // the watch that ran when the program ended starts again, once the main window has put back the boxes
+    QTimer::singleShot(0, this, [this] {
+        if (!WatchResume::Wanted(m_context, WatchResume::kGroupOrders) || m_watcher->Watching()
+            || m_shopBox->currentText().trimmed().isEmpty())
+            return;
+        StartWatching();
+        if (m_watcher->Watching()) {
+            m_note = QStringLiteral("已继续上次的监控"); // said through the first cycle
+            m_status->setText(m_note);
+        }
+    });
 }
 
 GroupOrderPage::~GroupOrderPage()
@@ -249,7 +261,7 @@ void GroupOrderPage::StartWatching()
     m_shopBox->setEditText(text);
     const GroupOrderStart shop = GroupOrderWatcher::CheckShopId(text.toStdString());
     if (!shop.ok) {
-        ShowMessage(Q(shop.message));
+        ShowNotice(Q(shop.message)); // "店铺ID填写错误"
         return;
     }
     if (m_refundBox->isChecked()) {
@@ -272,7 +284,9 @@ void GroupOrderPage::StartWatching()
     }
     m_watchedShop = Q(start.shop_id);
     m_status->clear();
+    m_backoff.Reset(std::chrono::milliseconds(start.period_ms));
     m_timer->start(start.period_ms);
+    WatchResume::Note(m_context, WatchResume::kGroupOrders, true);
     m_startButton->setEnabled(false);
     m_stopButton->setEnabled(true);
     m_shopLabel->clear();
@@ -289,6 +303,8 @@ void GroupOrderPage::StartWatching()
 
 void GroupOrderPage::StopWatching()
 {
+    const bool watching = m_watcher->Watching() || m_timer->isActive();
+    m_note.clear();
     m_watcher->Stop();
     m_generation.Next();
     m_relay.reset();
@@ -296,6 +312,8 @@ void GroupOrderPage::StopWatching()
     m_startButton->setText(QString::fromUtf8(kStartCaption));
     m_startButton->setEnabled(true);
     m_stopButton->setEnabled(false);
+    if (watching)
+        WatchResume::Note(m_context, WatchResume::kGroupOrders, false);
 }
 
 void GroupOrderPage::Flush(std::uint64_t generation)
@@ -309,7 +327,7 @@ void GroupOrderPage::Flush(std::uint64_t generation)
         case Relay::Event::Started:
             m_list->Clear();
             failures.clear();
-            m_status->clear();
+            m_status->setText(m_note);
             break;
         case Relay::Event::Row: {
             std::vector<QString> cells;
@@ -336,13 +354,31 @@ void GroupOrderPage::Flush(std::uint64_t generation)
     if (!finished)
         return;
     if (finished->rejected) {
-        // watching ends; the stop button and the caption stay until "停止监控"
-        m_timer->stop();
-        m_startButton->setEnabled(true);
-        ShowMessage(Q(finished->error));
-    } else if (!finished->listed) {
-        m_status->setText(Q(finished->error)); // the next tick tries again
+        // watching ends, and the page says so: the start button is ready again, "停止监控" has nothing to stop
+        StopWatching();
+        m_status->setText(Q(finished->error));
+        ShowNotice(Q(finished->error));
+        return;
     }
+    m_note.clear();
+    QStringList lines;
+    if (finished->more_goods)
+        lines << QString::fromUtf8(GroupOrderWatcher::kOnlyFirstGoodsMessage);
+    if (!finished->listed || finished->refused)
+        lines << Q(finished->error); // the next tick tries again
+    // the timer's period changes only under the platform's refusals, and back after them
+    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
+    if (m_timer->isActive() && pace.change_interval)
+        m_timer->setInterval(static_cast<int>(pace.next.count()));
+    if (pace.refused) {
+        lines << Q(pace.note);
+        if (pace.alert)
+            AppNotifier::Of(m_context).Post(NotifyEventKind::GroupOrders,
+                WatchRefusedMessage("开团提醒（店铺 " + m_watchedShop.toStdString() + "）", finished->error,
+                    pace.next_clock));
+    }
+    if (!lines.isEmpty())
+        m_status->setText((m_status->text().isEmpty() ? QString() : m_status->text() + "\n") + lines.join("\n"));
 }
 
 void GroupOrderPage::ShowPicture(int row)
@@ -384,6 +420,14 @@ void GroupOrderPage::ShowMessage(const QString& text)
         m_messageSink(text);
     else
         NoticeBox(text, QGuiApplication::applicationDisplayName());
+}
+
+void GroupOrderPage::ShowNotice(const QString& text)
+{
+    if (m_messageSink)
+        m_messageSink(text);
+    else
+        NoticeBox(text); // "友情提醒"
 }
 
 } // namespace shangque

@@ -3,9 +3,12 @@
 // worker, a cycle at start and then every interval) and lists them; the first new group order of each
 // goods item carries a star and, with "有开团声音提示" ticked, the alert sound. A click on a row shows the
 // goods item's main picture (fetched off the UI thread). "同时监控新退款→限登录的店铺" also starts the
-// after-sales watch of the tab "新退款提醒".
+// after-sales watch of the tab "新退款提醒". When the platform refuses the watch (a verification demand), the
+// interval doubles up to an hour ("平台要求验证，下次检查 HH:MM") and one alert goes out; a good cycle brings
+// the merchant's interval back. A watch running at the program's end starts again at the next start.
 // Created by MainWindow with the process-wide AppContext.
 #include "jobs/JobGeneration.h"
+#include "jobs/WatchBackoff.h"
 
 #include <QString>
 #include <QWidget>
@@ -76,14 +79,17 @@ private:
     void Flush(std::uint64_t generation);
     void CopyJoinLink();
     void ShowMessage(const QString& text);
+    void ShowNotice(const QString& text); // through NoticeBox with its caption "友情提醒"
     RefundPage* FindRefundPage() const;
 
     AppContext& m_context;
     std::unique_ptr<GroupOrderWatcher> m_watcher;
     std::shared_ptr<Relay> m_relay;
     JobGeneration m_generation;
+    WatchBackoff m_backoff { std::chrono::minutes(5) }; // the timer's period under the platform's refusals
     std::uint64_t m_pictureRequest = 0;
     QString m_watchedShop; // the shop of the rows in the list ("复制参团链接")
+    QString m_note; // a line the status keeps through the next cycle ("已继续上次的监控")
     RefundPage* m_refundPage = nullptr;
 
     QComboBox* m_shopBox = nullptr;

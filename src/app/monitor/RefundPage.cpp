@@ -1,6 +1,7 @@
 #include "monitor/RefundPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/LoginLabels.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
 #include "frame/QtText.h"
@@ -8,6 +9,8 @@
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/MonitorAlertSound.h"
+#include "monitor/RefusalPace.h"
+#include "monitor/WatchResume.h"
 #include "notify/AppNotifier.h"
 #include "web/LoginStrip.h"
 #include "web/PlatformSession.h"
@@ -52,14 +55,13 @@ public:
     }
     void RowAdded(const RefundRow& row) override
     {
-        m_new.push_back({ row.goods_id, row.amount, row.applied_time, row.user_name, row.user_phone });
+        m_new.push_back(row);
         m_queue.Post({ row, std::nullopt });
     }
     void PassFinished(const AfterSalesPassSummary& summary) override
     {
-        // one alert per pass with its new applications (masked by the message)
-        if (!m_new.empty())
-            m_notifier->Post(NotifyEventKind::Refunds, NewRefundsMessage(std::exchange(m_new, {})));
+        // one alert per pass with the applications never alerted before (masked by the message)
+        m_notifier->PostRefunds(std::exchange(m_new, {}));
         m_queue.Post({ std::nullopt, summary });
     }
     std::vector<Event> Take() { return m_queue.Take(); }
@@ -67,7 +69,7 @@ public:
 private:
     UiEventQueue<Event> m_queue;
     AppNotifier* m_notifier;
-    std::vector<AlertRow> m_new; // the pass's worker
+    std::vector<RefundRow> m_new; // the pass's worker
 };
 
 RefundPage::RefundPage(AppContext& context, QWidget* parent)
@@ -82,6 +84,35 @@ RefundPage::RefundPage(AppContext& context, QWidget* parent)
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &RefundPage::Tick);
     BuildControls();
+    // the watch that ran when the program ended starts again, as soon as the shop is logged in
+    QTimer::singleShot(0, this, [this] {
+        if (!WatchResume::Wanted(m_context, WatchResume::kRefunds) || m_watcher->Watching())
+            return;
+        if (LoggedIn()) {
+            Resume();
+            return;
+        }
+        m_status->setText(QStringLiteral("登录拼多多后将继续上次的退款监控"));
+        m_resumeOnLogin = connect(&LoginLabels::Of(m_context), &LoginLabels::labelsChanged, this, [this] {
+            if (!LoggedIn())
+                return;
+            disconnect(m_resumeOnLogin);
+            if (!m_watcher->Watching())
+                Resume();
+        });
+    });
+}
+
+bool RefundPage::LoggedIn() const
+{
+    return m_loginStrip->label()->text() == QString::fromUtf8(PlatformSession::kLoggedInText);
+}
+
+void RefundPage::Resume()
+{
+    StartWatching();
+    if (m_watcher->Watching())
+        m_status->setText(QStringLiteral("已继续上次的监控"));
 }
 
 RefundPage::~RefundPage()
@@ -106,6 +137,7 @@ void RefundPage::BuildControls()
     readMe->setStyleSheet(QStringLiteral("color:#c0392b"));
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color:#c0392b"));
 
     m_list = new ReportList(this);
     m_list->setObjectName(QStringLiteral("超级列表框2新退款提醒2售后"));
@@ -145,10 +177,11 @@ bool RefundPage::IsWatching() const
 
 void RefundPage::StartWatching()
 {
-    if (m_loginStrip->label()->text() != QString::fromUtf8(PlatformSession::kLoggedInText)) {
+    if (!LoggedIn()) {
         ShowMessage(QString::fromUtf8(AfterSalesWatcher::kNotLoggedInMessage));
         return;
     }
+    disconnect(m_resumeOnLogin); // started by hand: nothing left to resume
     const AfterSalesWatcher::StartResult start = m_watcher->Start(m_relay);
     if (!start.ok) {
         ShowMessage(Q(start.message));
@@ -157,21 +190,29 @@ void RefundPage::StartWatching()
     m_status->clear();
     m_startButton->setText(QString::fromUtf8(kBusyCaption));
     m_startButton->setEnabled(false);
+    m_backoff.Reset(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs));
     m_timer->start(AfterSalesWatcher::kPeriodMs);
+    WatchResume::Note(m_context, WatchResume::kRefunds, true);
 }
 
 void RefundPage::StopWatching()
 {
+    disconnect(m_resumeOnLogin);
+    const bool watching = m_watcher->Watching() || m_timer->isActive();
     m_timer->stop();
     m_watcher->Stop();
     m_startButton->setText(QString::fromUtf8(kIdleCaption));
     m_startButton->setEnabled(true);
+    if (watching)
+        WatchResume::Note(m_context, WatchResume::kRefunds, false);
 }
 
 void RefundPage::ClearList()
 {
-    m_list->Clear();
+    // rows of a running pass that are still on their way belong to the list before "清空": they are dropped
+    // (the next pass lists them again)
     m_watcher->Clear();
+    m_list->Clear();
 }
 
 void RefundPage::Tick()
@@ -184,7 +225,10 @@ void RefundPage::Flush()
     std::vector<std::vector<QString>> rows;
     int sounds = 0;
     std::optional<AfterSalesPassSummary> finished;
+    const std::uint64_t generation = m_watcher->Generation();
     for (Relay::Event& event : m_relay->Take()) {
+        if (event.row && event.row->generation != generation)
+            continue; // taken before "清空"
         if (event.row) {
             std::vector<QString> cells;
             for (const std::string& cell : event.row->Cells())
@@ -203,16 +247,27 @@ void RefundPage::Flush()
             m_sound->Play();
     if (!finished)
         return;
-    if (finished->completed) {
-        m_status->clear();
-    } else if (finished->error_answer) {
-        m_timer->stop();
-        m_startButton->setText(QString::fromUtf8(kIdleCaption));
-        m_startButton->setEnabled(true);
+    if (finished->error_answer) {
+        StopWatching();
+        m_status->setText(Q(finished->message));
         ShowMessage(Q(finished->message));
-    } else {
-        m_status->setText(Q(finished->message)); // the next pass tries again
+        return;
     }
+    // a failed pass is said in red; the next pass tries again, later when the platform refused
+    QStringList lines;
+    if (!finished->completed || finished->capped)
+        lines << Q(finished->message);
+    // the timer's period changes only under the platform's refusals, and back after them
+    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
+    if (m_timer->isActive() && pace.change_interval)
+        m_timer->setInterval(static_cast<int>(pace.next.count()));
+    if (pace.refused) {
+        lines << Q(pace.note);
+        if (pace.alert)
+            AppNotifier::Of(m_context).Post(
+                NotifyEventKind::Refunds, WatchRefusedMessage("新退款提醒", finished->message, pace.next_clock));
+    }
+    m_status->setText(lines.join(QLatin1Char('\n')));
 }
 
 void RefundPage::ShowMessage(const QString& text)

@@ -2,8 +2,13 @@
 // Tab page "新退款提醒" of the main window: watches the logged-in shop's after-sales list for new refund
 // applications (AfterSalesWatcher on a worker, a pass at start and every 2 minutes) and lists each new one,
 // with an alert sound when "有新的售后声音提醒" is ticked. The list is the watcher's memory: "清空" makes
-// the next pass list everything again. The group-order tab can start the watch too (StartWatching).
+// the next pass list everything again (alerts are not repeated: AppNotifier remembers them). The group-order
+// tab can start the watch too (StartWatching). A refused poll backs off ("平台要求验证，下次检查 HH:MM"); a
+// watch running at the program's end starts again at the next start, once the shop is logged in.
 // Created by MainWindow with the process-wide AppContext.
+#include "jobs/WatchBackoff.h"
+
+#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
@@ -64,6 +69,8 @@ private:
     void Flush();
     void Tick();
     void ShowMessage(const QString& text);
+    bool LoggedIn() const;
+    void Resume();
 
     AppContext& m_context;
     LoginStrip* m_loginStrip;
@@ -77,6 +84,8 @@ private:
     QTimer* m_timer = nullptr;
     MonitorAlertSound* m_sound = nullptr;
     MessageSink m_messageSink;
+    WatchBackoff m_backoff { std::chrono::milliseconds(120000) }; // the poll's period under refusals
+    QMetaObject::Connection m_resumeOnLogin;
 };
 
 } // namespace shangque

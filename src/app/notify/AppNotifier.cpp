@@ -13,6 +13,8 @@
 #include <QSystemTrayIcon>
 
 #include <atomic>
+#include <condition_variable>
+#include <optional>
 
 namespace shangque {
 
@@ -75,12 +77,30 @@ public:
         : m_owner(owner)
     {
     }
-    void ShowDesktopMessage(const std::string& title, const std::string& text) override
+    // Asks the UI thread to show the message and waits for its answer (or the notifier's stop).
+    std::string ShowDesktopMessage(const std::string& title, const std::string& text, std::stop_token stop) override
     {
+        struct Answer {
+            std::mutex mutex;
+            std::condition_variable_any done;
+            std::optional<std::string> why;
+        };
+        auto answer = std::make_shared<Answer>();
         AppNotifier* owner = m_owner;
         QMetaObject::invokeMethod(
-            owner, [owner, title = Q(title), text = Q(text)] { owner->ShowDesktop(title, text); },
+            owner,
+            [owner, answer, title = Q(title), text = Q(text)] {
+                const QString why = owner->ShowDesktop(title, text);
+                std::lock_guard lock(answer->mutex);
+                answer->why = why.toStdString();
+                answer->done.notify_all();
+            },
             Qt::QueuedConnection);
+        std::unique_lock lock(answer->mutex);
+        answer->done.wait_for(lock, stop, std::chrono::seconds(30), [&] { return answer->why.has_value(); });
+        if (!answer->why)
+            return "桌面提醒未显示（程序未响应）";
+        return *answer->why;
     }
 
 private:
@@ -138,10 +158,11 @@ void AppNotifier::Reload()
     const SettingsFile file = OpenSettings(m_context);
     NotifySettings settings = NotifySettings::Load(file, &problems);
     const NotifyEventChoice choice = LoadNotifyEventChoice(file);
-    // the window keeps the secret in the secret store; a file's secret (owner-only) serves when it has none
-    PasswordKeychain().Read(QString::fromLatin1(kSecretKey), this,
-        [this, settings = std::move(settings), choice](const QString& secret) mutable {
-            if (!secret.isEmpty()) {
+    // the window keeps the secret in the secret store; a secret still in the (owner-only) file is one the
+    // store has not confirmed yet, so it is the newer one and serves first
+    PasswordKeychain().ReadChecked(QString::fromLatin1(kSecretKey), this,
+        [this, settings = std::move(settings), choice](bool, const QString& secret) mutable {
+            if (settings.dingtalk_secret.empty() && !secret.isEmpty()) {
                 settings.dingtalk_secret = secret.toStdString();
                 settings.secret_refused = false;
             }
@@ -190,6 +211,46 @@ void AppNotifier::Post(NotifyEventKind kind, NotifyMessage message)
         notifier->Post(std::move(message));
 }
 
+void AppNotifier::PostGroupOrders(const std::vector<GroupOrderRow>& rows)
+{
+    if (!rows.empty())
+        PostNew(NotifyEventKind::GroupOrders,
+            [&rows](AlertMemory& memory) { return GroupOrdersAlert(rows, memory, AlertClockNow()); });
+}
+
+void AppNotifier::PostRefunds(const std::vector<RefundRow>& rows)
+{
+    if (!rows.empty())
+        PostNew(NotifyEventKind::Refunds,
+            [&rows](AlertMemory& memory) { return RefundsAlert(rows, memory, AlertClockNow()); });
+}
+
+void AppNotifier::PostNew(
+    NotifyEventKind kind, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf)
+{
+    std::optional<NotifyMessage> message;
+    QString problem;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_notifier && !m_choice.Wants(kind))
+            return; // not alerted, so not remembered either
+        if (!m_memory)
+            m_memory = std::make_unique<AlertMemory>();
+        message = alertOf(*m_memory);
+        problem = Q(m_memory->error());
+    }
+    if (message)
+        Post(kind, std::move(*message));
+    if (!problem.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, problem] {
+                if (m_context.mainWindow)
+                    m_context.mainWindow->statusBar()->showMessage(problem, 60000);
+            },
+            Qt::QueuedConnection);
+}
+
 void AppNotifier::PostRankMoves(const std::vector<RankMove>& moves)
 {
     int places = NotifySettings::kDefaultRankDropPlaces;
@@ -217,9 +278,10 @@ int AppNotifier::FailedCount() const
     return m_failed;
 }
 
-void AppNotifier::SetDesktopMessagesForTesting(bool always)
+void AppNotifier::SetDesktopMessagesForTesting(bool always, bool tray)
 {
     m_desktopAlways = always;
+    m_trayForTesting = tray;
 }
 
 QStringList AppNotifier::DesktopMessagesShown() const
@@ -232,15 +294,28 @@ void AppNotifier::SetOptionsForTesting(const NotifierOptions& options)
     m_options = options;
 }
 
-void AppNotifier::ShowDesktop(const QString& title, const QString& text)
+QString AppNotifier::ShowDesktop(const QString& title, const QString& text)
 {
     MainWindow* window = m_context.mainWindow;
     const bool away = !window || window->isHidden() || window->isMinimized();
-    if (!away && !m_desktopAlways)
-        return; // the merchant is at the window: the page shows it
+    const QString line = title + QStringLiteral("：") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!away && !m_desktopAlways) {
+        // the merchant is at the window: the status bar carries it (the page lists the rows)
+        window->statusBar()->showMessage(line, 30000);
+        return {};
+    }
+    const bool tray = window && window->tray() && window->tray()->icon() && window->tray()->icon()->isVisible()
+        && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!tray && !m_trayForTesting) {
+        // nothing can show it away from the window: it waits in the status bar and is not delivered
+        if (window)
+            window->statusBar()->showMessage(line, 0);
+        return QStringLiteral("托盘图标不可用，桌面提醒未能显示");
+    }
     m_desktopShown << title;
-    if (window && window->tray() && window->tray()->icon() && window->tray()->icon()->isVisible())
+    if (tray)
         window->tray()->icon()->showMessage(title, text, QSystemTrayIcon::Information, 15000);
+    return {};
 }
 
 void AppNotifier::ShowFailure(const NotifyFailure& failure)

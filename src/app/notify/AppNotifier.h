@@ -2,7 +2,9 @@
 // The window's side of the alerts: one Notifier for the whole program, built from section [notify] of
 // the settings file, the 钉钉 secret in the system's secret store, and the window's choice of events
 // (section [notify_events]). The desktop channel shows the tray icon's message while the main window is
-// hidden or minimised. A message that finally fails is shown once in the status bar.
+// hidden or minimised, and the status bar's while it is in front; away from the window without a tray icon
+// the message waits in the status bar and counts as not delivered. A message that finally fails is shown
+// once in the status bar.
 //
 //   AppNotifier& notifier = AppNotifier::Of(context);
 //   notifier.Post(NotifyEventKind::Refunds, NewRefundsMessage(rows));    // any thread
@@ -12,6 +14,7 @@
 // Post and PostRankMoves are safe from any thread: pages may call them from their engines' workers.
 #include "notify/Notifier.h"
 #include "notify/NotifySettings.h"
+#include "notify/WatcherAlerts.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace shangque {
 
@@ -53,6 +57,10 @@ public:
     void Reload();
 
     void Post(NotifyEventKind kind, NotifyMessage message);
+    // A watcher pass's rows: only those never alerted before (the data folder's AlertMemory) go out, as one
+    // message, when the merchant wants that kind of event. Any thread.
+    void PostGroupOrders(const std::vector<GroupOrderRow>& rows);
+    void PostRefunds(const std::vector<RefundRow>& rows);
     // The moves that count as drops under the current threshold, as one message.
     void PostRankMoves(const std::vector<RankMove>& moves);
     // The competitor growth threshold of the settings.
@@ -65,8 +73,9 @@ public:
     // Messages given up since the start (named in the status bar as they happen).
     int FailedCount() const;
 
-    // For tests: the desktop message is shown whatever the window's state, and recorded here.
-    void SetDesktopMessagesForTesting(bool always);
+    // For tests: the desktop message is shown whatever the window's state (as though a tray icon were
+    // there unless `tray` is false), and recorded here.
+    void SetDesktopMessagesForTesting(bool always, bool tray = true);
     QStringList DesktopMessagesShown() const;
 
     // For tests: timing of the queues built from now on.
@@ -79,9 +88,11 @@ private:
     class Desktop;
     class Listener;
 
-    void ShowDesktop(const QString& title, const QString& text);
+    // "" when shown, else why not.
+    QString ShowDesktop(const QString& title, const QString& text);
     void ShowFailure(const NotifyFailure& failure);
     void Rebuild(NotifySettings settings, NotifyEventChoice choice);
+    void PostNew(NotifyEventKind kind, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf);
     void Retire(std::shared_ptr<Notifier> notifier);
 
     AppContext& m_context;
@@ -94,8 +105,10 @@ private:
     NotifyEventChoice m_choice;
     std::vector<std::pair<NotifyEventKind, NotifyMessage>> m_early; // before the first build
     std::vector<std::shared_ptr<Notifier>> m_retired; // earlier queues and test sends still on their way
+    std::unique_ptr<AlertMemory> m_memory; // created on first use (the data folder is set by then)
     int m_failed = 0;
     bool m_desktopAlways = false;
+    bool m_trayForTesting = false;
     QStringList m_desktopShown;
 };
 

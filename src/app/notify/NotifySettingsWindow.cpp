@@ -107,10 +107,7 @@ NotifySettingsWindow::NotifySettingsWindow(AppContext& context, QWidget* parent)
     layout->addWidget(m_status, 1);
     layout->addLayout(buttons);
 
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (Save())
-            m_status->setText(QStringLiteral("已保存。"));
-    });
+    connect(m_save, &QPushButton::clicked, this, &NotifySettingsWindow::Save);
     connect(m_test, &QPushButton::clicked, this, &NotifySettingsWindow::SendTest);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     Load();
@@ -144,11 +141,18 @@ void NotifySettingsWindow::Load()
     m_refundEvents->setChecked(choice.refunds);
     m_competitorEvents->setChecked(choice.competitors);
     m_rankEvents->setChecked(choice.rank_drops);
-    PasswordKeychain().Read(QString::fromLatin1(AppNotifier::kSecretKey), this, [this](const QString& secret) {
-        if (m_secret->text().isEmpty())
-            m_secret->setText(secret);
-        m_secretLoaded = true;
-    });
+    // a secret the store could not take stays in the (owner-only) settings file: it counts until the store has it
+    const QString fileSecret = Q(file.Get(NotifySettings::kSection, "dingtalk_secret"));
+    if (!fileSecret.isEmpty())
+        m_secret->setText(fileSecret);
+    PasswordKeychain().ReadChecked(
+        QString::fromLatin1(AppNotifier::kSecretKey), this, [this](bool ok, const QString& secret) {
+            if (!ok)
+                return; // a failed read says nothing about what is kept: "保存" leaves the store alone
+            if (m_secret->text().isEmpty())
+                m_secret->setText(secret);
+            m_secretLoaded = true;
+        });
 }
 
 NotifySettings NotifySettingsWindow::FromBoxes() const
@@ -182,8 +186,15 @@ bool NotifySettingsWindow::Save()
         m_status->setText(QStringLiteral("未保存：设置文件无法读取。"));
         return false;
     }
+    const QString secret = m_secret->text().trimmed();
+    // The secret goes into the secret store. Until the store has confirmed it, it is kept in the settings
+    // file (owner-only), so a store that refuses or never answers loses nothing.
+    const bool storeIt = m_secretLoaded || !secret.isEmpty(); // after a failed read an empty box means nothing
+    if (!secret.isEmpty())
+        file.Set(NotifySettings::kSection, "dingtalk_secret", secret.toStdString());
+    else if (m_secretLoaded)
+        file.Remove(NotifySettings::kSection, "dingtalk_secret");
     settings.Store(file);
-    file.Remove(NotifySettings::kSection, "dingtalk_secret"); // the window keeps it in the secret store only
     NotifyEventChoice choice;
     choice.group_orders = m_groupEvents->isChecked();
     choice.refunds = m_refundEvents->isChecked();
@@ -194,10 +205,33 @@ bool NotifySettingsWindow::Save()
         m_status->setText(QStringLiteral("未保存：设置文件无法写入。"));
         return false;
     }
-    if (m_secretLoaded || !m_secret->text().isEmpty()) // an unanswered read must not delete a kept secret
-        PasswordKeychain().Write(QString::fromLatin1(AppNotifier::kSecretKey), m_secret->text().trimmed(), this,
-            [this](bool) { AppNotifier::Of(m_context).Reload(); });
     AppNotifier::Of(m_context).Reload();
+    if (!storeIt) {
+        m_status->setText(QStringLiteral("已保存。"));
+        return true;
+    }
+    m_status->setText(QStringLiteral("已保存设置，正在把加签密钥存入系统密钥库…"));
+    PasswordKeychain().Write(QString::fromLatin1(AppNotifier::kSecretKey), secret, this, [this, secret](bool ok) {
+        if (!ok) {
+            m_status->setText(secret.isEmpty()
+                    ? QStringLiteral("已保存。系统密钥库未能删除旧的加签密钥。")
+                    : QStringLiteral("已保存，但系统密钥库拒绝保存加签密钥：密钥保存在仅本用户可读的设置文件里。"));
+            emit saveFinished(m_status->text());
+            return;
+        }
+        // the store has it: now, and only now, the file's copy goes
+        SettingsFile file = OpenSettings(m_context);
+        bool removed = true;
+        if (file.Load() && file.Get(NotifySettings::kSection, "dingtalk_secret") == secret.toStdString()) {
+            file.Remove(NotifySettings::kSection, "dingtalk_secret");
+            removed = file.Save();
+        }
+        m_secretLoaded = true;
+        m_status->setText(removed ? QStringLiteral("已保存。")
+                                  : QStringLiteral("已保存。加签密钥已存入系统密钥库，但设置文件里的副本未能删除。"));
+        AppNotifier::Of(m_context).Reload();
+        emit saveFinished(m_status->text());
+    });
     return true;
 }
 

@@ -2,8 +2,9 @@
 // The window "提醒设置", opened from the start page: where alerts go (钉钉 robot with its optional signing
 // secret, 企业微信 robot, a generic webhook), which events go out, and the thresholds of the rank-drop
 // and competitor alerts. "保存" writes section [notify] (and [notify_events]) of the settings file and the
-// secret into the system's secret store, never into the file; "发送测试消息" sends a test message through
-// the boxes' current values and says what became of it.
+// secret into the system's secret store; the secret stays in the owner-only settings file until the store
+// has confirmed it (a store that refuses leaves it there, and the window says so). "发送测试消息" sends a
+// test message through the boxes' current values and says what became of it.
 #include <QDialog>
 
 class QCheckBox;
@@ -37,11 +38,13 @@ public:
     QLabel* statusLabel() const { return m_status; }
 
     // Writes the boxes to the settings file and the secret store; false when the file could not be written.
+    // saveFinished follows once the secret store has answered (when the secret went to it).
     bool Save();
     void SendTest();
 
 signals:
     void testFinished(const QString& result);
+    void saveFinished(const QString& result);
 
 private:
     void Load();

@@ -60,12 +60,25 @@ bool PasswordKeychain::Compiled()
 
 void PasswordKeychain::Read(const QString& key, QObject* context, std::function<void(const QString&)> done) const
 {
+    ReadChecked(key, context, [done](bool, const QString& text) {
+        if (done)
+            done(text);
+    });
+}
+
+void PasswordKeychain::ReadChecked(
+    const QString& key, QObject* context, std::function<void(bool, const QString&)> done) const
+{
     QPointer<QObject> guard(context);
     if (g_testStore) {
         auto answer = [guard, done, key] {
             if (guard && done && g_testStore) {
+                if (g_testStore->failReads) {
+                    done(false, QString());
+                    return;
+                }
                 const auto found = g_testStore->entries.find(key);
-                done(found == g_testStore->entries.end() ? QString() : found->second);
+                done(true, found == g_testStore->entries.end() ? QString() : found->second);
             }
         };
         if (g_testStore->holdReads)
@@ -83,15 +96,18 @@ void PasswordKeychain::Read(const QString& key, QObject* context, std::function<
         if (!guard || !done)
             return;
         const auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
-        done(finished->error() == QKeychain::NoError ? read->textData() : QString());
+        if (finished->error() == QKeychain::NoError)
+            done(true, read->textData());
+        else
+            done(finished->error() == QKeychain::EntryNotFound, QString());
     });
     job->start();
 #else
-    // No secret store: answer "nothing kept" on the next turn of the event loop, like a real store would.
+    // No secret store: answer "could not read" on the next turn of the event loop, like a real store would.
     QMetaObject::invokeMethod(
         context, [guard, done] {
             if (guard && done)
-                done(QString());
+                done(false, QString());
         },
         Qt::QueuedConnection);
     (void)key;
@@ -103,7 +119,9 @@ void PasswordKeychain::Write(const QString& key, const QString& password, QObjec
 {
     QPointer<QObject> guard(context);
     if (g_testStore) {
-        if (password.isEmpty()) {
+        const bool refused = g_testStore->refuseWrites;
+        if (refused) {
+        } else if (password.isEmpty()) {
             g_testStore->entries.erase(key);
             ++g_testStore->deletes;
         } else {
@@ -112,9 +130,9 @@ void PasswordKeychain::Write(const QString& key, const QString& password, QObjec
         }
         if (done && context)
             QMetaObject::invokeMethod(
-                context, [guard, done] {
+                context, [guard, done, refused] {
                     if (guard)
-                        done(true);
+                        done(!refused);
                 },
                 Qt::QueuedConnection);
         return;

@@ -23,6 +23,8 @@ struct SecretStoreForTesting {
     int writes = 0;
     int deletes = 0;
     bool holdReads = false;
+    bool refuseWrites = false; // writes and deletes are answered "not done" and change nothing
+    bool failReads = false; // reads are answered with an error
     std::vector<std::function<void()>> heldReads;
 
     void AnswerReads();
@@ -38,6 +40,11 @@ public:
     // Reads the entry `key`; `done` runs on the UI thread unless `context` is gone by then. Errors and a
     // missing entry give an empty text.
     void Read(const QString& key, QObject* context, std::function<void(const QString&)> done) const;
+
+    // Reads the entry `key` and says whether the store answered: `done(true, text)` for an entry or a
+    // missing one (empty text), `done(false, "")` when the store could not be read (no secret service,
+    // locked, refused) — a caller must then not take the empty text for "nothing kept".
+    void ReadChecked(const QString& key, QObject* context, std::function<void(bool, const QString&)> done) const;
 
     // Stores `password` under `key`; an empty password removes the entry. Failures are silent.
     // `done` (optional) runs when the store has answered, with true when the entry was written.

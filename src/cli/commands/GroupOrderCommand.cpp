@@ -10,6 +10,7 @@
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/GroupOrderWatcher.h"
+#include "monitor/RefusalPace.h"
 #include "notify/NotifyMessage.h"
 
 #include <utility>
@@ -18,8 +19,8 @@ namespace {
 
 using namespace shangque;
 
-// Rows are printed as they come; the header goes out with the first row, or at the end of a cycle whose
-// listing was read, so a failed run prints no table.
+// Rows are printed as they come; the header goes out with the first row, or at the end of a cycle that
+// read every goods item, so a failed run prints no table.
 class RowPrinter : public GroupOrderSink {
 public:
     explicit RowPrinter(const CliContext& ctx)
@@ -30,24 +31,26 @@ public:
     void RowAdded(const GroupOrderRow& row) override
     {
         m_table.AddRow(row.Cells());
-        m_new.push_back({ row.goods_id, {}, {}, row.nickname, {} });
+        m_new.push_back(row);
     }
-    // The cycle's new group orders, for the alert (nicknames masked by the message).
-    std::vector<AlertRow> TakeNew() { return std::exchange(m_new, {}); }
+    // The cycle's group orders, for the alert (only those never alerted go out).
+    std::vector<GroupOrderRow> TakeNew() { return std::exchange(m_new, {}); }
     void GoodsFailed(const std::string& goods_id, const std::string& reason) override
     {
         m_ctx.Message("宝贝" + goods_id + "的开团信息获取失败：" + reason);
     }
     void CycleFinished(const GroupOrderCycleSummary& summary) override
     {
-        if (summary.listed)
+        // a shop whose every goods item was read but had no group order prints its header; a cycle that
+        // failed prints no table (rows already printed brought theirs)
+        if (summary.completed && summary.failed_goods.empty())
             m_table.Start();
     }
 
 private:
     const CliContext& m_ctx;
     DeferredOutputTable m_table;
-    std::vector<AlertRow> m_new;
+    std::vector<GroupOrderRow> m_new;
 };
 
 } // namespace
@@ -95,15 +98,18 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
 
     GroupOrderWatcher watcher(login.shared_session());
     RowPrinter printer(ctx);
+    WatchBackoff backoff(std::chrono::milliseconds(interval.period_ms));
+    bool saidMore = false;
     int code = 0;
     for (;;) {
         const GroupOrderCycleSummary summary = watcher.RunCycle(shop.shop_id, printer, signals.token());
-        if (auto rows = printer.TakeNew(); !rows.empty())
-            notify.Post(NewGroupOrdersMessage(rows));
+        notify.PostGroupOrders(ctx, printer.TakeNew());
         notify.ReportFailures(ctx);
         if (signals.token().stop_requested())
             break;
-        if (!summary.listed) {
+        if (summary.more_goods && !std::exchange(saidMore, true))
+            ctx.Message(GroupOrderWatcher::kOnlyFirstGoodsMessage);
+        if (!summary.listed || summary.refused) {
             ctx.Message(summary.error);
             if (summary.rejected || !watch) {
                 code = 1;
@@ -112,7 +118,15 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
         } else if (!summary.failed_goods.empty() && !watch) {
             code = 1; // rows were printed, but some goods could not be asked
         }
-        if (!watch || !Delay(std::chrono::milliseconds(interval.period_ms), signals.token()))
+        if (!watch)
+            break;
+        const RefusalPace pace = PaceAfterPass(backoff, summary.refused, summary.completed);
+        if (pace.refused) {
+            ctx.Message(pace.note);
+            if (pace.alert)
+                notify.Post(WatchRefusedMessage("开团提醒（店铺 " + shop.shop_id + "）", summary.error, pace.next_clock));
+        }
+        if (!Delay(pace.next, signals.token()))
             break;
     }
     if (loggedIn)

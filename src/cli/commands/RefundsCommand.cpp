@@ -10,6 +10,7 @@
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/AfterSalesWatcher.h"
+#include "monitor/RefusalPace.h"
 #include "notify/NotifyMessage.h"
 
 #include <utility>
@@ -29,10 +30,10 @@ public:
     void RowAdded(const RefundRow& row) override
     {
         m_table.AddRow(row.Cells());
-        m_new.push_back({ row.goods_id, row.amount, row.applied_time, row.user_name, row.user_phone });
+        m_new.push_back(row);
     }
-    // The pass's new applications, for the alert (masked by the message).
-    std::vector<AlertRow> TakeNew() { return std::exchange(m_new, {}); }
+    // The pass's new applications, for the alert (only those never alerted go out, masked).
+    std::vector<RefundRow> TakeNew() { return std::exchange(m_new, {}); }
     void PassFinished(const AfterSalesPassSummary& summary) override
     {
         if (summary.completed)
@@ -41,7 +42,7 @@ public:
 
 private:
     DeferredOutputTable m_table;
-    std::vector<AlertRow> m_new;
+    std::vector<RefundRow> m_new;
 };
 
 bool IsDigits(const std::string& text)
@@ -81,13 +82,13 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
     AfterSalesWatcher watcher(login.shared_session());
     RefundPrinter printer(ctx);
     const bool watch = parsed.Has("--watch");
+    WatchBackoff backoff(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs));
     int code = 0;
     for (;;) {
         const AfterSalesPassSummary summary = watcher.Poll(printer, signals.token());
         login.SaveIfRenewed(ctx);
-        // one message per pass; the first pass counts every application as new, as the window's does
-        if (auto rows = printer.TakeNew(); !rows.empty())
-            notify.Post(NewRefundsMessage(rows));
+        // one message per pass with the applications never alerted before (by this or an earlier run)
+        notify.PostRefunds(ctx, printer.TakeNew());
         notify.ReportFailures(ctx);
         if (signals.token().stop_requested())
             break;
@@ -97,8 +98,18 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
                 code = 1;
                 break;
             }
+        } else if (summary.capped) {
+            ctx.Message(summary.message);
         }
-        if (!watch || !Delay(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs), signals.token()))
+        if (!watch)
+            break;
+        const RefusalPace pace = PaceAfterPass(backoff, summary.refused, summary.completed);
+        if (pace.refused) {
+            ctx.Message(pace.note);
+            if (pace.alert)
+                notify.Post(WatchRefusedMessage("新退款提醒", summary.message, pace.next_clock));
+        }
+        if (!Delay(pace.next, signals.token()))
             break;
     }
     return notify.Finish(ctx, code);

@@ -5,6 +5,8 @@
 #include "util/Text.h"
 #include "util/TimeText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace shangque {
@@ -105,6 +107,14 @@ AfterSalesPage ReadAfterSalesPage(std::string_view text)
         item.user_name = StringAfter(record, R"("userName":")");
         item.user_phone = StringAfter(record, R"("userPhone":")");
         page.records.push_back(std::move(item));
+    }
+    if (page.success && page.complete) {
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        const auto* result = json.is_object() && json.contains("result") ? &json["result"] : nullptr;
+        page.understood = result && result->is_object() && result->contains("total")
+            && (*result)["total"].is_number_integer() && result->contains("list") && (*result)["list"].is_array()
+            && (*result)["list"].size() == page.records.size() && json.contains("errorMsg")
+            && json["errorMsg"].is_null();
     }
     return page;
 }

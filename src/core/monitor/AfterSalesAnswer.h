@@ -24,6 +24,10 @@ struct RefundRecord {
 struct AfterSalesPage {
     bool success = false; // the answer contains "errorMsg":null
     bool complete = false; // the answer's objects all close (not cut off)
+    // The page is understood: a JSON object with "errorMsg" null, its "result" holding the number "total"
+    // and the array "list", and one record read for every element of that list. A success answer that is
+    // not understood is a failure, never an empty page.
+    bool understood = false;
     std::string error_message; // the backend's error_msg (or errorMsg) when not success
     long long total = 0;
     std::vector<RefundRecord> records;

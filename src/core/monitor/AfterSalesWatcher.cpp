@@ -4,6 +4,7 @@
 #include "util/Encoding.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
 
 #include <chrono>
@@ -118,6 +119,13 @@ void AfterSalesWatcher::Clear()
     std::lock_guard lock(m_mutex);
     m_known.clear();
     m_rows = 0;
+    ++m_generation;
+}
+
+std::uint64_t AfterSalesWatcher::Generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
 }
 
 std::string AfterSalesWatcher::RequestBody(const std::string& mall_id, long long now, int page)
@@ -148,6 +156,7 @@ std::vector<RefundRow> AfterSalesWatcher::TakeNew(const std::vector<RefundRecord
         row.goods_id = record.goods_id;
         row.order_sn = record.order_sn;
         row.amount = RefundAmountText(record.refund_amount);
+        row.generation = m_generation;
         m_known.insert(record.order_sn);
         rows.push_back(std::move(row));
     }
@@ -191,18 +200,23 @@ AfterSalesPassSummary AfterSalesWatcher::Poll(AfterSalesSink& sink, std::stop_to
         if (request.error.failed())
             return fail(request.error.message);
         const AfterSalesPage read = ReadAfterSalesPage(text);
-        if (!read.success) {
-            // an answer without any error text is not the backend refusing: it could not be read
-            if (read.error_message.empty())
-                return fail(request.status >= 400 ? "HTTP " + std::to_string(request.status) : "售后列表无法读取");
-            summary.error_answer = true;
-            summary.message = kErrorPrefix + read.error_message;
-            Stop();
-            sink.PassFinished(summary);
-            return summary;
+        if (request.status >= 400 || !read.understood) {
+            // a verification demand slows the watch down; it does not end it
+            if (const auto refusal = ReadPlatformRefusal(text); refusal && refusal->verification) {
+                summary.refused = true;
+                return fail(UnreadableAnswerMessage(request.status, text));
+            }
+            // the backend's own error answer ends the watch (an expired login, for one)
+            if (request.status < 400 && !read.success && !read.error_message.empty()) {
+                summary.error_answer = true;
+                summary.message = kErrorPrefix + read.error_message;
+                Stop();
+                sink.PassFinished(summary);
+                return summary;
+            }
+            // anything else could not be read: never an empty list
+            return fail(UnreadableAnswerMessage(request.status, text));
         }
-        if (!read.complete)
-            return fail("售后列表无法读取");
         ++summary.pages;
         for (const RefundRow& row : TakeNew(read.records)) {
             ++summary.rows;
@@ -214,6 +228,12 @@ AfterSalesPassSummary AfterSalesWatcher::Poll(AfterSalesSink& sink, std::stop_to
         // an empty page ends the pass too, so a wrong total cannot keep it paging through nothing
         if (page >= pages || read.records.empty())
             break;
+        if (page >= kMaxPages) {
+            summary.capped = true;
+            summary.message = "售后申请超过" + std::to_string(kMaxPages * kPageSize) + "条，只读取了前"
+                + std::to_string(kMaxPages) + "页";
+            break;
+        }
     }
     summary.completed = true;
     sink.PassFinished(summary);

@@ -15,6 +15,7 @@
 #include "jobs/Job.h"
 #include "monitor/AfterSalesAnswer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,7 @@ struct RefundRow {
     std::string goods_id; // "宝贝id"
     std::string order_sn; // "订单号"
     std::string amount; // "退款金额", yuan
+    std::uint64_t generation = 0; // the watcher's Generation() when the row was taken; "清空" starts a new one
 
     std::vector<std::string> Cells() const;
 };
@@ -44,6 +46,8 @@ struct AfterSalesPassSummary {
     bool completed = false; // every page was read
     bool error_answer = false; // the backend answered with an error: watching stopped
     bool failed = false; // a page did not arrive or could not be read (watching goes on)
+    bool refused = false; // failed because the platform asked for verification or fewer requests
+    bool capped = false; // the pass stopped at the page cap (kMaxPages) with more pages left
     std::string message; // what to show when not completed
     int pages = 0; // pages read
     int rows = 0; // rows reported
@@ -67,6 +71,7 @@ public:
     static constexpr int kPageSize = 50;
     static constexpr long long kWindowSeconds = 2592000; // 30 days
     static constexpr int kPauseMs = 10;
+    static constexpr int kMaxPages = 200; // 10,000 applications: a wrong total cannot page on for ever
 
     static const std::vector<std::string>& Captions();
 
@@ -92,8 +97,10 @@ public:
     bool Watching() const;
     bool PassRunning() const;
     void Wait();
-    // "清空": every order number is new again.
+    // "清空": every order number is new again, and a new generation begins: rows taken before it (still
+    // on their way to the page) carry the old one and are to be dropped.
     void Clear();
+    std::uint64_t Generation() const;
 
     // One pass on the calling thread.
     AfterSalesPassSummary Poll(AfterSalesSink& sink, std::stop_token stop = {});
@@ -119,6 +126,7 @@ private:
     std::shared_ptr<AfterSalesSink> m_sink;
     std::set<std::string> m_known;
     int m_rows = 0;
+    std::uint64_t m_generation = 1;
 };
 
 } // namespace shangque

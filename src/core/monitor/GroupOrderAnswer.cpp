@@ -3,6 +3,9 @@
 #include "extract/RegexMatcher.h"
 #include "util/Encoding.h"
 #include "util/Text.h"
+#include "web/PlatformRefusal.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdlib>
@@ -51,9 +54,29 @@ GroupOrderAnswer ReadGroupOrders(std::string_view text)
     return answer;
 }
 
+GroupOrderAnswer ReadGroupOrderAnswer(std::string_view text)
+{
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object())
+        return {};
+    const auto list = json.find("local_group");
+    if (list == json.end() || !list->is_array())
+        return {};
+    GroupOrderAnswer answer = ReadGroupOrders(UnescapeUnicode(text));
+    // one record per element: an element the pattern does not read must not pass for "fewer orders"
+    if (answer.records.size() != list->size())
+        return {};
+    answer.understood = true;
+    return answer;
+}
+
 BuyerOrder ReadBuyerOrder(std::string_view text)
 {
     BuyerOrder order;
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto refusal = ReadPlatformRefusal(text);
+    if (!json.is_object() || (refusal && refusal->verification))
+        return order; // Failed
     if (text.find("true") == std::string_view::npos) {
         order.status = BuyerOrder::Status::NotLoggedIn;
         return order;

@@ -23,12 +23,18 @@ struct GroupOrderRecord {
 };
 
 struct GroupOrderAnswer {
+    bool understood = false; // ReadGroupOrderAnswer: a JSON object whose "local_group" list was read whole
     long long total = 0; // the answer's "total"; 0 when absent or unreadable
     std::vector<GroupOrderRecord> records;
 };
 
-// Reads an answer that has already been passed through UnescapeUnicode.
+// Reads an answer that has already been passed through UnescapeUnicode (records and total only).
 GroupOrderAnswer ReadGroupOrders(std::string_view text);
+// Reads the answer as it came (decoded text, escapes still in it). It is understood when it is a JSON
+// object holding the array "local_group" and every element of that array was read as a record; anything
+// else (a verification page, an error object, a record that does not read) is a failure, never "no group
+// orders", and carries no records.
+GroupOrderAnswer ReadGroupOrderAnswer(std::string_view text);
 
 // The buyer's open order in the logged-in shop: spec and order number are carried apart.
 struct BuyerOrder {
@@ -45,7 +51,8 @@ struct BuyerOrder {
 inline constexpr const char* kBuyerNotLoggedInText = "请登录拼多多";
 inline constexpr const char* kBuyerFailedText = "查询失败";
 
-// Reads the buyer's open-orders answer (Found or NotLoggedIn).
+// Reads the buyer's open-orders answer: Found, NotLoggedIn (the answer lacks "true"), or Failed when it is
+// not a JSON object or the platform asks for verification.
 BuyerOrder ReadBuyerOrder(std::string_view text);
 
 // The shop name of a shop info answer ("" when none); \u escapes are resolved.

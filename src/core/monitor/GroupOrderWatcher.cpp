@@ -5,6 +5,7 @@
 #include "util/Text.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
 #include "web/PlatformSession.h"
 
 #include <chrono>
@@ -201,24 +202,29 @@ GroupOrderCycleSummary GroupOrderWatcher::RunCycle(
         return summary;
     if (!listing.ok) {
         summary.rejected = listing.rejected;
+        summary.refused = listing.refused;
         summary.error = listing.error;
         sink.CycleFinished(summary);
         return summary;
     }
     summary.listed = true;
+    summary.more_goods = listing.Truncated();
     summary.goods = static_cast<int>(listing.goods_ids.size());
     std::unordered_set<std::string> seen; // group orders listed in this cycle
     for (const std::string& goods_id : listing.goods_ids) {
-        if (!WatchGoods(goods_id, sink, stop, seen, summary))
-            return summary;
+        if (WatchGoods(shop_id, goods_id, sink, stop, seen, summary))
+            continue;
+        if (summary.refused) // the platform wants fewer requests: the rest waits for the next cycle
+            sink.CycleFinished(summary);
+        return summary;
     }
     summary.completed = true;
     sink.CycleFinished(summary);
     return summary;
 }
 
-bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& sink, std::stop_token stop,
-    std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary)
+bool GroupOrderWatcher::WatchGoods(const std::string& shop_id, const std::string& goods_id, GroupOrderSink& sink,
+    std::stop_token stop, std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary)
 {
     const std::string host = Hosts::Get("old_public_api");
     int newInGoods = 0;
@@ -231,12 +237,25 @@ bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& 
         if (stop.stop_requested())
             return false;
         ++summary.requests;
-        if (request.url.empty() || request.error.failed() || request.status >= 400) {
+        if (request.url.empty() || request.error.failed()) {
             summary.failed_goods.push_back(goods_id);
             sink.GoodsFailed(goods_id, request.url.empty() ? "未设置平台地址" : FailureText(request));
             return Delay(m_pause, stop);
         }
-        const GroupOrderAnswer answer = ReadGroupOrders(UnescapeUnicode(Utf8BytesToText(body)));
+        const std::string text = Utf8BytesToText(body);
+        const GroupOrderAnswer answer
+            = request.status >= 400 ? GroupOrderAnswer {} : ReadGroupOrderAnswer(text);
+        if (!answer.understood) {
+            const auto refusal = ReadPlatformRefusal(text);
+            if (refusal && refusal->verification) {
+                summary.refused = true;
+                summary.error = UnreadableAnswerMessage(request.status, text);
+                return false;
+            }
+            summary.failed_goods.push_back(goods_id);
+            sink.GoodsFailed(goods_id, UnreadableAnswerMessage(request.status, text));
+            return Delay(m_pause, stop);
+        }
         int newHere = 0;
         for (const GroupOrderRecord& record : answer.records) {
             if (!seen.insert(record.group_order_id).second)
@@ -249,6 +268,7 @@ bool GroupOrderWatcher::WatchGoods(const std::string& goods_id, GroupOrderSink& 
             row.nickname = record.nickname;
             row.group_order_id = record.group_order_id;
             row.uid = record.uid;
+            row.join_link = JoinGroupUrl(record.group_order_id, shop_id);
             const BuyerOrder order = FetchBuyerOrder(record.uid, stop);
             if (stop.stop_requested())
                 return false;

@@ -42,6 +42,7 @@ struct GroupOrderRow {
     std::string group_order_id; // "开团单号"
     bool star = false; // the goods item's first new group order: star picture and alert sound
     std::string uid; // the buyer, for the merchant's own use; not a column
+    std::string join_link; // "复制参团链接" of the row, for alerts; not a column
 
     std::vector<std::string> Cells() const;
 };
@@ -51,11 +52,13 @@ struct GroupOrderCycleSummary {
     bool listed = false; // the shop's goods were listed
     bool rejected = false; // the platform rejected the shop id: watching stops
     bool completed = false; // every goods item was asked (failed goods included)
+    bool refused = false; // the platform asked for verification or fewer requests: the cycle ended there
+    bool more_goods = false; // the shop has more goods than the listing gives (only the first 500 are watched)
     int goods = 0; // goods ids listed
     int rows = 0; // rows reported
     int requests = 0; // group-order requests sent
     std::vector<std::string> failed_goods; // goods whose group orders could not be read
-    std::string error; // why the listing failed or was rejected
+    std::string error; // why the listing failed or was rejected, or the platform's refusal
 };
 
 class GroupOrderSink {
@@ -102,6 +105,7 @@ public:
     static constexpr const char* kRejectedMessage = kShopRejectedMessage;
     static constexpr const char* kLoginFirstMessage = "请先登录拼多多，或取消勾选“同时监控新退款→限登录的店铺”";
     static constexpr const char* kNoteText = "提示：sku、订单号需登录对应的店铺，才会显示";
+    static constexpr const char* kOnlyFirstGoodsMessage = "只显示前500个宝贝";
     static constexpr const char* kAcceptLine
         = "Accept:text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8";
     static constexpr double kMinimumMinutes = 3;
@@ -155,9 +159,9 @@ public:
     static std::string JoinGroupUrl(const std::string& group_order_id, const std::string& shop_id);
 
 private:
-    // Asks one goods item's group orders until done; false when stopped.
-    bool WatchGoods(const std::string& goods_id, GroupOrderSink& sink, std::stop_token stop,
-        std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary);
+    // Asks one goods item's group orders until done; false when stopped or refused (summary.refused).
+    bool WatchGoods(const std::string& shop_id, const std::string& goods_id, GroupOrderSink& sink,
+        std::stop_token stop, std::unordered_set<std::string>& seen, GroupOrderCycleSummary& summary);
     BuyerOrder FetchBuyerOrder(const std::string& uid, std::stop_token stop);
     long long Now() const;
     void StartCycle();

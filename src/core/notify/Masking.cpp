@@ -14,9 +14,10 @@ std::string MaskPhone(std::string_view phone)
         digits.erase(0, 2); // country code
     if (digits.empty())
         return {};
-    if (digits.size() < 8)
-        return "****";
-    return digits.substr(0, 3) + "****" + digits.substr(digits.size() - 4);
+    // the first 3 and last 4 digits show only when at least 4 stay hidden between them
+    if (digits.size() < 11)
+        return std::string(digits.size(), '*');
+    return digits.substr(0, 3) + std::string(digits.size() - 7, '*') + digits.substr(digits.size() - 4);
 }
 
 std::string MaskName(std::string_view name)

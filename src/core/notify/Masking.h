@@ -10,8 +10,9 @@
 
 namespace shangque {
 
-// The first 3 and last 4 digits with "****" between. Separators (spaces, "-", "+86") are dropped first;
-// a number of fewer than 8 digits keeps nothing but "****" (it would give too much away).
+// The first 3 and last 4 digits with a "*" for each digit between ("138****5678"). Separators (spaces,
+// "-", "+86") are dropped first. A number that would keep fewer than 4 digits hidden that way (fewer than
+// 11 digits) shows none: "*" for every digit ("12345678" -> "********").
 std::string MaskPhone(std::string_view phone);
 
 // The first character (UTF-8 aware) followed by "*"; an empty name stays empty.

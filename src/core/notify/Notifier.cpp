@@ -65,23 +65,37 @@ void Notifier::Post(std::vector<NotifyMessage> messages)
     {
         std::lock_guard lock(m_mutex);
         for (auto& lane : m_lanes) {
-            for (const NotifyMessage& message : messages)
-                lane->pending.push_back(message);
-            m_stats.posted += static_cast<int>(messages.size());
+            // a text longer than the peer takes goes as several messages, split at line ends
+            const std::size_t limit = lane->channel->MaxTextBytes();
+            for (const NotifyMessage& message : messages) {
+                const std::vector<std::string> parts = SplitText(message.text, limit);
+                for (const std::string& text : parts) {
+                    NotifyMessage part = message;
+                    part.text = text;
+                    lane->pending.push_back(std::move(part));
+                }
+                m_stats.posted += static_cast<int>(parts.size());
+            }
         }
     }
     m_wake.notify_all();
 }
 
-bool Notifier::Flush(std::chrono::milliseconds timeout)
+bool Notifier::Flush(std::chrono::milliseconds timeout, std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
-    return m_wake.wait_for(lock, timeout, [this] {
+    return m_wake.wait_for(lock, stop, timeout, [this] {
         for (const auto& lane : m_lanes)
             if (lane->busy || !lane->pending.empty())
                 return false;
         return true;
     });
+}
+
+int Notifier::Undelivered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stats.posted - m_stats.delivered - m_stats.failed;
 }
 
 NotifyStats Notifier::Stats() const
@@ -106,6 +120,21 @@ std::vector<NotifyMessage> Notifier::TakeNext(Lane& lane, int freeSlots)
         lane.pending.pop_front();
     }
     return taken;
+}
+
+bool Notifier::WaitForRoom(Lane& lane, int perMinute, std::unique_lock<std::mutex>& lock, std::stop_token stop)
+{
+    for (;;) {
+        const auto now = Clock::now();
+        while (!lane.sent.empty() && now - lane.sent.front() >= m_options.window)
+            lane.sent.pop_front();
+        if (static_cast<int>(lane.sent.size()) < perMinute)
+            return true;
+        const auto until = lane.sent.front() + m_options.window;
+        m_wake.wait_until(lock, stop, until, [] { return false; });
+        if (stop.stop_requested())
+            return false;
+    }
 }
 
 void Notifier::Work(Lane& lane, std::stop_token stop)
@@ -134,6 +163,11 @@ void Notifier::Work(Lane& lane, std::stop_token stop)
 
         SendOutcome outcome;
         for (int attempt = 1; attempt <= std::max(1, m_options.tries); ++attempt) {
+            // a try is a message too: it waits for room in the robot's minute like any other
+            if (perMinute > 0 && !WaitForRoom(lane, perMinute, lock, stop)) {
+                outcome = SendOutcome { SendOutcome::Status::Failed, "已停止" };
+                break;
+            }
             if (perMinute > 0)
                 lane.sent.push_back(Clock::now());
             lock.unlock();

@@ -3,8 +3,10 @@
 // at once, so no watcher ever waits for a robot; each channel has a worker of its own, which
 //  - tries a message up to 3 times, waiting 2 s, then 4 s, when the network or the robot's rate limit
 //    is in the way (a bad token or signature fails at once);
-//  - keeps to the robot's limit of 20 messages a minute: when more messages wait than the minute has
-//    room for, its last free message carries all of them, and later ones wait for the minute to pass;
+//  - splits a text longer than the channel takes at line ends into several messages (never cuts one);
+//  - keeps to the robot's limit of 20 messages a minute, tries again included: when more messages wait
+//    than the minute has room for, its last free message carries as many as fit, and later ones wait
+//    for the minute to pass;
 //  - counts every message that finally fails and names it (channel, title, reason) to the listener.
 //
 //   Notifier notifier(BuildNotifyChannels(settings, desktop, problems), {}, listener);
@@ -20,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,8 +74,11 @@ public:
     // Queues several messages at once (a pass's alerts), in order.
     void Post(std::vector<NotifyMessage> messages);
 
-    // Waits until every queue is empty and nothing is on its way; false when `timeout` passed first.
-    bool Flush(std::chrono::milliseconds timeout);
+    // Waits until every queue is empty and nothing is on its way; false when `timeout` passed first or
+    // `stop` was requested (the CLI's second Ctrl+C).
+    bool Flush(std::chrono::milliseconds timeout, std::stop_token stop = {});
+    // Messages posted that are neither delivered nor given up yet.
+    int Undelivered() const;
 
     NotifyStats Stats() const;
 
@@ -80,6 +86,8 @@ private:
     struct Lane;
 
     void Work(Lane& lane, std::stop_token stop);
+    // Waits until the robot's minute has room for one more request; false when stopped.
+    bool WaitForRoom(Lane& lane, int perMinute, std::unique_lock<std::mutex>& lock, std::stop_token stop);
     // Takes what the next request carries (one message, or all that fit when the minute is nearly full).
     std::vector<NotifyMessage> TakeNext(Lane& lane, int freeSlots);
 

@@ -58,11 +58,13 @@ DesktopChannel::DesktopChannel(std::shared_ptr<DesktopNotifySink> sink)
 {
 }
 
-SendOutcome DesktopChannel::Send(const NotifyMessage& message, std::stop_token)
+SendOutcome DesktopChannel::Send(const NotifyMessage& message, std::stop_token stop)
 {
     if (!m_sink)
         return Outcome(SendOutcome::Status::Failed, "桌面提醒不可用");
-    m_sink->ShowDesktopMessage(message.title, message.text);
+    std::string why = m_sink->ShowDesktopMessage(message.title, message.text, stop);
+    if (!why.empty())
+        return Outcome(SendOutcome::Status::Failed, std::move(why));
     return Outcome(SendOutcome::Status::Sent);
 }
 
@@ -73,7 +75,7 @@ TextRobot::TextRobot(std::string webhook)
 
 SendOutcome TextRobot::Send(const NotifyMessage& message, std::stop_token stop)
 {
-    const Json body = { { "msgtype", "text" }, { "text", { { "content", CutText(message.text, MaxTextBytes()) } } } };
+    const Json body = { { "msgtype", "text" }, { "text", { { "content", message.text } } } };
     std::string answer;
     SendOutcome outcome
         = PostJson(Name(), RequestUrl(), body.dump(-1, ' ', false, Json::error_handler_t::replace), stop, answer);

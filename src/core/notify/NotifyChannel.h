@@ -33,15 +33,17 @@ public:
     virtual SendOutcome Send(const NotifyMessage& message, std::stop_token stop) = 0;
     // Messages the peer accepts per minute; 0: no limit.
     virtual int PerMinute() const { return 20; }
-    // The longest text the peer takes, in bytes; longer texts are cut.
+    // The longest text the peer takes, in bytes; the Notifier splits longer texts into several messages.
     virtual std::size_t MaxTextBytes() const { return 4000; }
 };
 
-// The window's desktop message; called on a Notifier worker (the app hands it to the UI thread).
+// The window's desktop message; called on a Notifier worker (the app hands it to the UI thread). Returns
+// "" when the message was shown, else why not (no tray icon): the message then counts as not delivered.
 class DesktopNotifySink {
 public:
     virtual ~DesktopNotifySink() = default;
-    virtual void ShowDesktopMessage(const std::string& title, const std::string& text) = 0;
+    virtual std::string ShowDesktopMessage(const std::string& title, const std::string& text, std::stop_token stop)
+        = 0;
 };
 
 class DesktopChannel : public NotifyChannel {
@@ -50,6 +52,7 @@ public:
     std::string Name() const override { return "桌面提醒"; }
     SendOutcome Send(const NotifyMessage& message, std::stop_token stop) override;
     int PerMinute() const override { return 0; }
+    std::size_t MaxTextBytes() const override { return 1u << 20; } // one notice, however long
 
 private:
     std::shared_ptr<DesktopNotifySink> m_sink;
@@ -75,7 +78,7 @@ public:
     // An empty secret: the robot is not set to "加签" (it then checks keywords or addresses instead).
     DingTalkRobot(std::string webhook, std::string secret, std::function<long long()> clockMs = {});
     std::string Name() const override { return "钉钉机器人"; }
-    std::size_t MaxTextBytes() const override { return 18000; }
+    std::size_t MaxTextBytes() const override { return 20000; } // its limit
 
 protected:
     std::string RequestUrl() const override;
@@ -93,7 +96,7 @@ public:
     {
     }
     std::string Name() const override { return "企业微信机器人"; }
-    std::size_t MaxTextBytes() const override { return 2000; } // its limit is 2048 bytes
+    std::size_t MaxTextBytes() const override { return 2048; } // its limit
 
 protected:
     bool IsRateLimitCode(long long code) const override { return code == 45009; }
@@ -115,7 +118,8 @@ private:
     std::string m_url;
 };
 
-// The text cut to at most `maxBytes` bytes on a character boundary, marked "…" when cut.
+// The text cut to at most `maxBytes` bytes on a character boundary, marked "…" when cut (for the robots'
+// own error texts in a reason; alerts are split, never cut).
 std::string CutText(const std::string& text, std::size_t maxBytes);
 
 } // namespace shangque

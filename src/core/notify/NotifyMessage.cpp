@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <string_view>
+
 namespace shangque {
 
 namespace {
@@ -43,9 +46,16 @@ NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, 
     for (const AlertRow& row : rows) {
         const std::string name = MaskName(row.buyer_name);
         const std::string phone = MaskPhone(row.buyer_phone);
-        std::string line = "\n" + std::to_string(++number) + ". 宝贝id " + row.goods_id;
+        std::string line = "\n" + std::to_string(++number) + ".";
+        if (!row.order_sn.empty())
+            line += " 订单号 " + row.order_sn;
+        if (!row.group_order_id.empty())
+            line += " 开团单号 " + row.group_order_id;
+        line += " 宝贝id " + row.goods_id;
         if (!row.amount.empty())
             line += " 金额 " + row.amount + "元";
+        if (!row.hours_left.empty())
+            line += " 剩余" + row.hours_left + "小时";
         if (!row.time.empty())
             line += " " + row.time;
         if (!name.empty() || !phone.empty())
@@ -54,13 +64,33 @@ NotifyMessage RowsMessage(NotifyKind kind, const char* title, const char* unit, 
             line += " " + name;
         if (!phone.empty())
             line += " " + phone;
+        if (!row.join_link.empty())
+            line += " 参团链接 " + row.join_link;
         message.text += line;
         Json item = { { "goods_id", row.goods_id }, { "amount", row.amount }, { "time", row.time },
             { "buyer_name", name }, { "buyer_phone", phone } };
+        if (!row.order_sn.empty())
+            item["order_sn"] = row.order_sn;
+        if (!row.group_order_id.empty()) {
+            item["group_order_id"] = row.group_order_id;
+            item["hours_left"] = row.hours_left;
+            item["join_link"] = row.join_link;
+        }
         list.push_back(std::move(item));
     }
     message.json = JsonOf(message, "rows", std::move(list));
     return message;
+}
+
+// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8 character.
+std::size_t CharacterCut(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text.size();
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return end > 0 ? end : std::min<std::size_t>(text.size(), std::max<std::size_t>(maxBytes, 1));
 }
 
 std::string PlaceText(int place)
@@ -87,6 +117,8 @@ const char* NotifyKindName(NotifyKind kind)
         return "limit_raiser";
     case NotifyKind::Batch:
         return "batch";
+    case NotifyKind::Refused:
+        return "refused";
     }
     return "test";
 }
@@ -141,6 +173,47 @@ NotifyMessage TestMessage()
     message.json
         = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title }, { "text", message.text } });
     return message;
+}
+
+NotifyMessage WatchRefusedMessage(const std::string& watcher, const std::string& reason, const std::string& next)
+{
+    NotifyMessage message = Headed(NotifyKind::Refused, "平台要求验证");
+    message.text += "\n" + watcher + "：" + reason + "\n已放慢检查，下次检查 " + next
+        + "；如需立即恢复，请在电脑上打开拼多多完成验证。";
+    message.json = Dump({ { "event", NotifyKindName(message.kind) }, { "title", message.title },
+        { "text", message.text }, { "watcher", watcher }, { "reason", reason }, { "next_check", next } });
+    return message;
+}
+
+std::vector<std::string> SplitText(const std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes || maxBytes == 0)
+        return { text };
+    // room for the continuation mark of a later part ("（续99/99）" and a line break)
+    const std::size_t mark = std::string("（续99999/99999）\n").size();
+    const bool marked = maxBytes > 2 * mark;
+    const std::size_t room = marked ? maxBytes - mark : maxBytes;
+    std::vector<std::string> parts;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        if (rest.size() <= room) {
+            parts.emplace_back(rest);
+            break;
+        }
+        // the last line end that fits; a line that does not fit alone is cut between characters
+        std::size_t cut = rest.substr(0, room + 1).rfind('\n');
+        std::size_t skip = 1;
+        if (cut == std::string_view::npos || cut == 0) {
+            cut = CharacterCut(rest, room);
+            skip = 0;
+        }
+        parts.emplace_back(rest.substr(0, cut));
+        rest.remove_prefix(cut + skip);
+    }
+    if (marked && parts.size() > 1)
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            parts[k] = "（续" + std::to_string(k + 1) + "/" + std::to_string(parts.size()) + "）\n" + parts[k];
+    return parts;
 }
 
 NotifyMessage BatchMessage(const std::vector<NotifyMessage>& messages)

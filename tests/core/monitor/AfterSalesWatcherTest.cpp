@@ -4,6 +4,8 @@
 #include "monitor/AfterSalesWatcher.h"
 #include "SimAfterSales.h"
 #include "SimHostsTest.h"
+#include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimMerchant.h"
 #include "web/PlatformSession.h"
 
@@ -197,22 +199,51 @@ TEST_F(AfterSalesWatcherTest, ExpiredSessionStopsTheWatcherWithTheMessage)
     EXPECT_TRUE(sink->rows.empty());
 }
 
-TEST_F(AfterSalesWatcherTest, FailedPagesAreFailuresAndWatchingGoesOn)
+TEST_F(AfterSalesWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
 {
     LogIn();
-    for (SimFaultKind kind :
-        { SimFaultKind::Http500, SimFaultKind::Reset, SimFaultKind::TruncatedJson, SimFaultKind::Garbage }) {
-        sim().SetFault("/mercury", Fault(kind));
+    for (const RefusalCase& refusal : RefusalCases()) {
+        sim().SetFault("/mercury", refusal.fault);
         auto sink = std::make_shared<RefundSink>();
         ASSERT_TRUE(m_watcher.Start(sink).ok);
         ASSERT_TRUE(sink->WaitPasses(1));
         m_watcher.Wait();
-        EXPECT_TRUE(sink->summary.failed) << SimFaultKindName(kind);
-        EXPECT_FALSE(sink->summary.completed) << SimFaultKindName(kind);
-        EXPECT_TRUE(sink->rows.empty()) << SimFaultKindName(kind);
-        EXPECT_TRUE(m_watcher.Watching()) << SimFaultKindName(kind);
+        // the backend's own error answer (an expired login) ends the watch, as ever; the rest are failures
+        const bool stops = refusal.fault.kind == SimFaultKind::LoginExpired;
+        EXPECT_FALSE(sink->summary.completed) << refusal.name;
+        EXPECT_TRUE(sink->rows.empty()) << refusal.name;
+        EXPECT_EQ(sink->summary.message, stops ? "退款监控错误：会话已过期" : "退款查询失败：" + refusal.message)
+            << refusal.name;
+        EXPECT_EQ(sink->summary.refused, refusal.verification) << refusal.name;
+        EXPECT_EQ(sink->summary.error_answer, stops) << refusal.name;
+        EXPECT_EQ(m_watcher.Watching(), !stops) << refusal.name;
         m_watcher.Stop();
     }
+    // the transport failures are failures too
+    for (SimFaultKind kind : { SimFaultKind::Reset, SimFaultKind::TruncatedJson }) {
+        sim().SetFault("/mercury", Fault(kind));
+        RefundSink sink;
+        const AfterSalesPassSummary summary = m_watcher.Poll(sink);
+        EXPECT_TRUE(summary.failed) << SimFaultKindName(kind);
+        EXPECT_TRUE(sink.rows.empty()) << SimFaultKindName(kind);
+    }
+}
+
+TEST_F(AfterSalesWatcherTest, ClearStartsANewGenerationForRowsStillOnTheirWay)
+{
+    LogIn();
+    RefundSink sink;
+    m_watcher.Poll(sink);
+    ASSERT_EQ(sink.rows.size(), 120u);
+    const std::uint64_t before = sink.rows.front().generation;
+    EXPECT_EQ(before, m_watcher.Generation());
+    m_watcher.Clear();
+    EXPECT_NE(m_watcher.Generation(), before); // the page drops the rows it has not shown yet
+    RefundSink again;
+    m_watcher.Poll(again);
+    ASSERT_EQ(again.rows.size(), 120u);
+    EXPECT_EQ(again.rows.front().generation, m_watcher.Generation());
+    EXPECT_EQ(again.rows.front().number, 1);
 }
 
 TEST_F(AfterSalesWatcherTest, TickSkippedWhileAPassRunsAndStopLetsItFinish)

@@ -2,6 +2,8 @@
 // ids, the bound on repeated requests, buyers' orders with and without a login, hours left, the start
 // checks, one cycle at a time, stop, and failed answers.
 #include "monitor/GroupOrderWatcher.h"
+#include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimGroupOrder.h"
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
@@ -244,31 +246,74 @@ TEST_F(GroupOrderWatcherTest, RejectedShopStopsWatching)
     EXPECT_TRUE(sink->rows.empty());
 }
 
-TEST_F(GroupOrderWatcherTest, FailedAnswersAreReportedNotShownAsEmpty)
+TEST_F(GroupOrderWatcherTest, EveryRefusalIsAFailureNeverAnEmptyList)
 {
     LogIn();
-    // the listing fails: no rows, the cycle is not complete and says why
-    sim().SetFault("/v2/mall", Fault(SimFaultKind::Http500));
-    RowSink listing;
-    const GroupOrderCycleSummary noList = m_watcher.RunCycle(sim_shop::kGroupShopId, listing);
-    EXPECT_FALSE(noList.listed);
-    EXPECT_FALSE(noList.rejected);
-    EXPECT_FALSE(noList.error.empty());
-    sim().ClearFaults();
+    m_watcher.SetPause(std::chrono::milliseconds(0));
+    for (const RefusalCase& answer : RefusalCases()) {
+        // the goods items' group orders: a verification demand ends the cycle as refused; any other answer
+        // that does not read fails that goods item and says why
+        sim().SetFault("/v2/goods/", answer.fault);
+        sim().ClearRequests();
+        RowSink sink;
+        const GroupOrderCycleSummary summary = m_watcher.RunCycle(sim_shop::kGroupShopId, sink);
+        EXPECT_TRUE(sink.rows.empty()) << answer.name;
+        EXPECT_EQ(sink.finished, 1) << answer.name;
+        EXPECT_FALSE(summary.completed && summary.failed_goods.empty()) << answer.name;
+        EXPECT_EQ(summary.refused, answer.verification) << answer.name;
+        if (answer.verification) {
+            EXPECT_FALSE(summary.completed) << answer.name;
+            EXPECT_EQ(summary.error, answer.message) << answer.name;
+            EXPECT_EQ(RequestsFor(sim_shop::kGroupGoodsB), 0u) << "the cycle stops asking once refused";
+        } else {
+            EXPECT_EQ(summary.failed_goods,
+                (std::vector<std::string> { sim_shop::kGroupGoodsA, sim_shop::kGroupGoodsB }))
+                << answer.name;
+        }
+        sim().ClearFaults();
 
-    // a goods item's group orders fail: that goods is reported failed, the other goods still listed
+        // the shop's goods listing: never "a shop without goods"
+        sim().SetFault("/v2/mall", answer.fault);
+        RowSink listing;
+        const GroupOrderCycleSummary noList = m_watcher.RunCycle(sim_shop::kGroupShopId, listing);
+        EXPECT_FALSE(noList.listed) << answer.name;
+        EXPECT_FALSE(noList.error.empty()) << answer.name;
+        EXPECT_EQ(noList.refused, answer.verification) << answer.name;
+        sim().ClearFaults();
+
+        // the buyers' open orders: the cells say the lookup failed (an expired login says "请登录拼多多")
+        sim().SetFault("/chats", answer.fault);
+        RowSink buyers;
+        m_watcher.RunCycle(sim_shop::kGroupShopId, buyers);
+        ASSERT_EQ(buyers.rows.size(), 4u) << answer.name;
+        const char* cell = answer.fault.kind == SimFaultKind::LoginExpired ? "请登录拼多多" : "查询失败";
+        EXPECT_EQ(buyers.rows[0].spec, cell) << answer.name;
+        EXPECT_EQ(buyers.rows[0].order_sn, cell) << answer.name;
+        sim().ClearFaults();
+    }
+    // a transport failure of one goods item: that goods item is named, the other still listed
     sim().SetFault(std::string("/v2/goods/") + sim_shop::kGroupGoodsA, Fault(SimFaultKind::Reset));
-    // the buyers' orders fail: the cells say so rather than showing an empty order
-    sim().SetFault("/chats", Fault(SimFaultKind::Http500));
     RowSink sink;
     const GroupOrderCycleSummary summary = m_watcher.RunCycle(sim_shop::kGroupShopId, sink);
     EXPECT_TRUE(summary.completed);
     EXPECT_EQ(summary.failed_goods, std::vector<std::string> { sim_shop::kGroupGoodsA });
-    EXPECT_EQ(sink.failed, std::vector<std::string> { sim_shop::kGroupGoodsA });
-    ASSERT_EQ(sink.rows.size(), 2u);
-    EXPECT_EQ(sink.rows[0].goods_id, sim_shop::kGroupGoodsB);
-    EXPECT_EQ(sink.rows[0].spec, "查询失败");
-    EXPECT_EQ(sink.rows[0].order_sn, "查询失败");
+    EXPECT_EQ(sink.rows.size(), 2u);
+}
+
+TEST_F(GroupOrderWatcherTest, RowsCarryTheirJoinLinkAndABigShopSaysOnlyTheFirst500AreWatched)
+{
+    m_watcher.SetPause(std::chrono::milliseconds(0));
+    RowSink sink;
+    ASSERT_TRUE(m_watcher.RunCycle(sim_shop::kGroupShopId, sink).completed);
+    ASSERT_FALSE(sink.rows.empty());
+    EXPECT_EQ(sink.rows[0].join_link,
+        GroupOrderWatcher::JoinGroupUrl(sink.rows[0].group_order_id, sim_shop::kGroupShopId));
+    EXPECT_FALSE(m_watcher.RunCycle(sim_shop::kGroupShopId, sink).more_goods);
+
+    RowSink big;
+    const GroupOrderCycleSummary summary = m_watcher.RunCycle(sim_shop::kBigShopId, big);
+    EXPECT_EQ(summary.goods, 500);
+    EXPECT_TRUE(summary.more_goods);
 }
 
 TEST_F(GroupOrderWatcherTest, ShopNameAndMainPicture)

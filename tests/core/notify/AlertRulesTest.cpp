@@ -31,7 +31,9 @@ TEST(DingTalkSignTest, MatchesAWorkedExample)
 TEST(MaskingTest, KeepsOnlyWhatTheAlertMayShow)
 {
     const std::pair<const char*, const char*> phones[] = { { "13812345678", "138****5678" },
-        { "+86 138-1234-5678", "138****5678" }, { "8613812345678", "138****5678" }, { "12345", "****" }, { "", "" } };
+        { "+86 138-1234-5678", "138****5678" }, { "8613812345678", "138****5678" }, { "12345", "*****" }, { "", "" },
+        // only a number that keeps at least 4 digits hidden shows its ends; a shorter one shows none
+        { "12345678", "********" }, { "0101234567", "**********" }, { "123456789012", "123*****9012" } };
     for (const auto& [phone, masked] : phones)
         EXPECT_EQ(MaskPhone(phone), masked) << phone;
     const std::pair<const char*, const char*> names[]
@@ -54,6 +56,62 @@ TEST(MaskingTest, MessagesNeverCarryWholePersonalData)
     }
     EXPECT_NE(refunds.json.find("\"event\":\"refund\""), std::string::npos);
     EXPECT_NE(NewGroupOrdersMessage({ { "1", "", "", "王五", "" } }).text.find("王*"), std::string::npos);
+}
+
+TEST(MaskingTest, AlertsCarryWhatTheMerchantNeedsToAct)
+{
+    AlertRow refund { "880001", "19.9", "2026-12-13 10:00:00", "张三", "13800131000" };
+    refund.order_sn = "201212-445566000000";
+    EXPECT_EQ(NewRefundsMessage({ refund }).text,
+        "【商鹊】新退款申请 1 条\n1. 订单号 201212-445566000000 宝贝id 880001 金额 19.9元 2026-12-13 10:00:00 买家 张* "
+        "138****1000");
+    AlertRow group { "300101", "", "", "小明", "" };
+    group.group_order_id = "11";
+    group.hours_left = "1.5";
+    group.join_link = "https://m.example.com/group500.html?group_order_id=11&cid=nogroup_expire_mms_200100";
+    const NotifyMessage groups = NewGroupOrdersMessage({ group });
+    EXPECT_EQ(groups.text,
+        "【商鹊】新开团 1 个\n1. 开团单号 11 宝贝id 300101 剩余1.5小时 买家 小* 参团链接 "
+        "https://m.example.com/group500.html?group_order_id=11&cid=nogroup_expire_mms_200100");
+    EXPECT_NE(groups.json.find(R"("group_order_id":"11")"), std::string::npos);
+}
+
+TEST(SplitTextTest, SplitsAtLineEndsWithinTheLimitAndLosesNothing)
+{
+    struct Case {
+        std::string text;
+        std::size_t limit;
+    };
+    std::string lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += (i > 1 ? "\n" : "") + std::to_string(i) + ". 订单号 201212-445566" + std::to_string(100000 + i);
+    const Case cases[] = {
+        { "短消息", 2048 }, // fits: one part, as it is
+        { lines, 2048 },
+        { lines, 500 },
+        { std::string(5000, 'x') + "\n尾", 2048 }, // one line longer than the limit: cut between characters
+        { std::string(3000, 'y') + "好" + std::string(3000, 'y'), 2048 },
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> parts = SplitText(c.text, c.limit);
+        std::string joined;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            EXPECT_LE(parts[k].size(), c.limit) << k;
+            std::string part = parts[k];
+            if (k > 0) { // the continuation mark, then the text
+                const std::string mark = "（续" + std::to_string(k + 1) + "/" + std::to_string(parts.size()) + "）\n";
+                ASSERT_EQ(part.rfind(mark, 0), 0u) << part.substr(0, 40);
+                part.erase(0, mark.size());
+            }
+            joined += part;
+        }
+        // nothing lost: only the line breaks at the cuts are gone
+        std::string original = c.text;
+        std::erase(original, '\n');
+        std::erase(joined, '\n');
+        EXPECT_EQ(joined, original) << c.text.substr(0, 20);
+    }
+    EXPECT_EQ(SplitText(lines, 2048).size(), 3u);
 }
 
 TEST(AlertRulesTest, RankDropsAndGrowthThresholds)

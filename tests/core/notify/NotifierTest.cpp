@@ -149,6 +149,94 @@ TEST_F(NotifierTest, TheTwentiethMessageOfAMinuteCarriesTheRestAndLaterOnesWait)
     EXPECT_EQ(SimRobots::Received().size(), 20u);
 }
 
+TEST_F(NotifierTest, ALongAlertArrivesWholeInSeveralMessagesWithinTheRobotsLimit)
+{
+    std::vector<AlertRow> rows;
+    for (int k = 0; k < 120; ++k) {
+        AlertRow row { std::to_string(300101 + k % 3), "19.9", "2026-12-13 10:00:00", "张三", "13800131000" };
+        row.order_sn = "201212-445566" + std::to_string(100000 + k);
+        rows.push_back(row);
+    }
+    const NotifyMessage message = NewRefundsMessage(rows);
+    std::vector<std::unique_ptr<NotifyChannel>> channels;
+    channels.push_back(std::make_unique<WeComRobot>(WeComUrl("long")));
+    channels.push_back(std::make_unique<DingTalkRobot>(DingTalkUrl("long"), ""));
+    Notifier notifier(std::move(channels), Fast(), log);
+    notifier.Post(message);
+    ASSERT_TRUE(notifier.Flush(std::chrono::seconds(20)));
+
+    for (const char* robot : { "wecom", "dingtalk" }) {
+        std::vector<SimRobotMessage> received;
+        for (const SimRobotMessage& m : SimRobots::Received())
+            if (m.robot == robot)
+                received.push_back(m);
+        const std::size_t limit = std::string(robot) == "wecom" ? 2048 : 20000;
+        EXPECT_EQ(received.size(), SplitText(message.text, limit).size()) << robot;
+        if (std::string(robot) == "wecom")
+            EXPECT_GT(received.size(), 1u);
+        for (const SimRobotMessage& m : received) {
+            EXPECT_EQ(m.errcode, 0) << robot;
+            EXPECT_LE(m.content.size(), limit) << robot;
+            EXPECT_EQ(m.content.find("…"), std::string::npos) << robot; // never cut
+        }
+        for (const AlertRow& row : rows)
+            EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                          [&](const SimRobotMessage& m) { return m.content.find(row.order_sn) != std::string::npos; }),
+                1)
+                << robot << " " << row.order_sn;
+    }
+    const NotifyStats stats = notifier.Stats();
+    EXPECT_EQ(stats.delivered, stats.posted); // every part counts, and every part arrived
+    EXPECT_EQ(stats.failed, 0);
+}
+
+TEST_F(NotifierTest, TriesAgainNeverMoreThanTheRobotsMinuteAllows)
+{
+    // a robot that always says "later": 10 messages × 3 tries would be 30 requests in a minute
+    class Busy : public NotifyChannel {
+    public:
+        explicit Busy(std::shared_ptr<std::atomic<int>> sends)
+            : m_sends(std::move(sends))
+        {
+        }
+        std::string Name() const override { return "忙"; }
+        SendOutcome Send(const NotifyMessage&, std::stop_token) override
+        {
+            ++*m_sends;
+            return { SendOutcome::Status::Retry, "稍后再试" };
+        }
+
+    private:
+        std::shared_ptr<std::atomic<int>> m_sends;
+    };
+    auto sends = std::make_shared<std::atomic<int>>(0);
+    auto notifier = Make(std::make_unique<Busy>(sends));
+    for (int i = 1; i <= 10; ++i)
+        notifier->Post(Numbered(i));
+    for (int i = 0; i < 250 && *sends < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(notifier->Flush(std::chrono::milliseconds(300)));
+    EXPECT_EQ(*sends, 20); // the minute is full; the rest waits for it
+}
+
+TEST_F(NotifierTest, ADesktopMessageThatCouldNotBeShownIsNotDelivered)
+{
+    class NoTray : public DesktopNotifySink {
+    public:
+        std::string ShowDesktopMessage(const std::string&, const std::string&, std::stop_token) override
+        {
+            return "托盘图标不可用";
+        }
+    };
+    auto notifier = Make(std::make_unique<DesktopChannel>(std::make_shared<NoTray>()));
+    notifier->Post(TestMessage());
+    ASSERT_TRUE(notifier->Flush(std::chrono::seconds(10)));
+    EXPECT_EQ(notifier->Stats().delivered, 0);
+    EXPECT_EQ(notifier->Stats().failed, 1);
+    ASSERT_EQ(log->failures.size(), 1u);
+    EXPECT_EQ(log->failures[0].reason, "托盘图标不可用");
+}
+
 // Counts what it is given (the simulator's robots keep the real one-minute limit).
 class CountingChannel : public NotifyChannel {
 public:

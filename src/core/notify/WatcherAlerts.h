@@ -1,0 +1,28 @@
+#pragma once
+// The alerts of the two watchers' passes, shared by the window and the CLI: only the group orders and
+// refund applications that were never alerted before (AlertMemory), as one message with what the
+// merchant needs to act on them from the phone — the order number of a refund, the group-order id, hours
+// left and join link of a group order. Buyers' data is masked by the message builders.
+//
+//   AlertMemory memory;
+//   if (auto message = RefundsAlert(passRows, memory, AlertClockNow())) notifier.Post(std::move(*message));
+#include "monitor/AfterSalesWatcher.h"
+#include "monitor/GroupOrderWatcher.h"
+#include "notify/AlertMemory.h"
+#include "notify/NotifyMessage.h"
+
+#include <optional>
+#include <vector>
+
+namespace shangque {
+
+AlertRow GroupOrderAlertRow(const GroupOrderRow& row);
+AlertRow RefundAlertRow(const RefundRow& row);
+
+// The cycle's group orders not alerted before, as one message; nullopt when every one was.
+std::optional<NotifyMessage> GroupOrdersAlert(
+    const std::vector<GroupOrderRow>& rows, AlertMemory& memory, long long now);
+// The pass's refund applications not alerted before, as one message; nullopt when every one was.
+std::optional<NotifyMessage> RefundsAlert(const std::vector<RefundRow>& rows, AlertMemory& memory, long long now);
+
+} // namespace shangque
