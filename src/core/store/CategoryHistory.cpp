@@ -75,4 +75,18 @@ HistoryResult CategoryHistory::DeleteGoods(const std::string& goods_id)
     return m_store.ResultOf(m_store.DeleteGoods(goods_id), kDropFailedMessage);
 }
 
+std::vector<std::string> CategoryHistory::CsvCaptions()
+{
+    return { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" };
+}
+
+std::vector<std::vector<std::string>> CategoryHistory::CsvRows(const std::string& goods_id)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (CategoryRecord& record : Records(goods_id))
+        rows.push_back({ std::move(record.rank1), std::move(record.rank2), std::move(record.rank3),
+            std::move(record.sales), std::move(record.price), std::move(record.time) });
+    return rows;
+}
+
 } // namespace shangque

@@ -50,6 +50,9 @@ public:
     std::optional<CategoryRecord> LastRecord(const std::string& goods_id);
     // Removes the goods item's table and its IDrecord record.
     HistoryResult DeleteGoods(const std::string& goods_id);
+    // The goods item's whole history as a spreadsheet table (the CLI's --export and the window's "导出CSV").
+    static std::vector<std::string> CsvCaptions();
+    std::vector<std::vector<std::string>> CsvRows(const std::string& goods_id);
 
     const std::filesystem::path& File() const { return m_store.File(); }
 
