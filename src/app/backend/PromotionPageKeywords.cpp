@@ -46,7 +46,7 @@ constexpr const char* kBadIntervalMessage = "请填写正确的间隔分钟数�
 
 // What one add operation found out about its words.
 struct AddOutcome {
-    bool failed = false;
+    QStringList unchecked; // words whose check got no usable answer: named, the others still added
     std::vector<std::pair<std::string, std::string>> passed; // word, heat
     QStringList unsuitable;
     QStringList promoted;
@@ -463,9 +463,11 @@ void PromotionPage::AddKeywords()
                     continue;
                 }
                 const KeywordCheck check = engine.CheckKeyword(goodsId, word, stop);
-                if (check.status == KeywordCheck::Status::Failed) {
-                    outcome.failed = true;
+                if (stop.stop_requested())
                     return outcome;
+                if (check.status == KeywordCheck::Status::Failed) {
+                    outcome.unchecked << Q(word);
+                    continue;
                 }
                 if (check.status == KeywordCheck::Status::Pass)
                     outcome.passed.emplace_back(word, check.heat);
@@ -478,10 +480,9 @@ void PromotionPage::AddKeywords()
         },
         [this, bidText = Q(FormatDecimalUnits(*bid, kThousandths))](AddOutcome outcome) {
             SetWriting(false);
-            if (outcome.failed) { // nothing is added and nothing is submitted
-                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage));
-                return;
-            }
+            if (!outcome.unchecked.isEmpty()) // not added; the words that passed still are
+                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("：")
+                            + outcome.unchecked.join(QStringLiteral("、")));
             std::vector<std::vector<QString>> lines;
             for (const auto& [word, heat] : outcome.passed)
                 lines.push_back({ QString(), QString(), Q(word), Q(heat), QString(), bidText, QString(), QString() });

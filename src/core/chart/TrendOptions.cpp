@@ -17,15 +17,31 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
     options.SetText("title.text", title);
     options.SetText("title.subtext", subtitle);
     options.SetRaw("xAxis.data", JsonArrayText(axis, JsonArrayKind::Texts));
-    options.SetText("yAxis.type", "value");
+    // Ranks (a few hundred at most), sales (thousands) and prices (tens) each get an axis of their own,
+    // the ranks' reversed with 1 at the top, so that every line can be read.
+    options.SetRaw("yAxis", R"([{"type":"value","name":"排名","inverse":true,"min":1,"position":"left"},)"
+                            R"({"type":"value","name":"销量","position":"right"},)"
+                            R"({"type":"value","name":"价格","position":"right","offset":60}])");
+    options.SetRaw("grid", R"({"left":60,"right":130})");
     for (std::size_t n = 0; n < series.size(); ++n) {
         const std::string at = "series[" + std::to_string(n) + "].";
+        const TrendAxis kind = TrendAxisOf(series[n].name);
         options.Push("series", "{}");
         options.SetText(at + "name", series[n].name);
         options.SetText(at + "type", "line");
         options.SetBool(at + "smooth", true);
-        options.SetRaw(at + "data", JsonArrayText(series[n].data));
-        options.SetRaw(at + "areaStyle.normal", "");
+        options.SetRaw(at + "yAxisIndex", std::to_string(static_cast<int>(kind)));
+        if (kind == TrendAxis::Rank) {
+            // 0 is "not on the pages": a gap in the line, not a point above rank 1
+            std::string data = "[";
+            for (std::size_t i = 0; i < series[n].data.size(); ++i)
+                data += (i ? "," : "") + (series[n].data[i] > 0 ? std::to_string(series[n].data[i]) : "\"-\"");
+            options.SetRaw(at + "data", data + "]");
+        } else {
+            options.SetRaw(at + "data", JsonArrayText(series[n].data));
+        }
+        if (kind == TrendAxis::Sales)
+            options.SetRaw(at + "areaStyle.normal", "");
     }
     // One legend entry per series, in series order, empty names included. Each name goes in as one JSON
     // string, so a name holding a comma stays one entry.
@@ -34,6 +50,15 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
         options.Push("legend.data", JsonDoc::Quote(options.GetString("series[" + std::to_string(i) + "].name")));
     options.SetText("tooltip.trigger", "axis");
     return options.ToText();
+}
+
+TrendAxis TrendAxisOf(const std::string& seriesName)
+{
+    if (seriesName.find("销量") != std::string::npos)
+        return TrendAxis::Sales;
+    if (seriesName.find("价格") != std::string::npos)
+        return TrendAxis::Price;
+    return TrendAxis::Rank;
 }
 
 long long TrendNumber(const std::string& text)

@@ -310,6 +310,17 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             }
             if (stop.stop_requested())
                 return summary;
+            if (!run->rowFlag && !result.failed) {
+                // Not on the pages of any chosen level: a row of its own says so, rather than nothing.
+                CategoryRankRow row;
+                row.goods_id = goodsId;
+                for (int level = 0; level < 3; ++level)
+                    if (run->input.category_ids[level] != -1)
+                        row.ranks[level] = kNotFoundText;
+                run->rowKey = ++run->keys;
+                sink.RowAdded(run->rowKey, row);
+                run->rowFlag = true;
+            }
             if (result.failed) { // a check that read nothing is no rank: nothing is stored
                 summary.failed_goods.push_back(goodsId);
                 sink.GoodsDone(result);

@@ -105,6 +105,8 @@ public:
     static constexpr const char* kDoneMessage = "完成！如空白说明无排名！";
     static constexpr const char* kDoneCaption = "默认查3000名以内";
     static constexpr const char* kMissingGoodsMessage = "请填写要查的宝贝id";
+    // The rank cells of the chosen levels of a goods id found in none of them.
+    static constexpr const char* kNotFoundText = "未找到排名";
     static constexpr const char* kBadGoodsIdMessage = "宝贝id只能是数字";
     static constexpr const char* kFailedText = "查询失败";
     // The closing message when goods ids could not be checked; their ids follow, one per line.

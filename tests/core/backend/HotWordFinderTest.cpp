@@ -134,7 +134,7 @@ TEST_F(HotWordFinderTest, AFailedQueryEndsWithItsErrorNotDone)
     HotWordQuery refused { { "", "", "" }, { "夏季", "封禁词", "大码" }, 7 };
     HotWordSummary summary = HotWordFinder::QueryHotWords(session, refused, sink, {}, std::chrono::milliseconds(1));
     EXPECT_FALSE(summary.completed);
-    EXPECT_EQ(summary.message, "该词暂不支持查询");
+    EXPECT_EQ(summary.message, "封禁词：该词暂不支持查询"); // the refused word named
     EXPECT_EQ(sink.rows.size(), 10u); // the other words still come
 
     for (SimFaultKind fault : { SimFaultKind::Http500, SimFaultKind::Garbage, SimFaultKind::TruncatedJson }) {

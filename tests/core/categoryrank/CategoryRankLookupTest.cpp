@@ -62,6 +62,7 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         { "only level 2", { -1, 101, -1 }, sim_category::kTargetId, { "", "43", "" }, { false, true, false }, "3",
             true },
         { "not found", { 3, -1, -1 }, sim_category::kAbsentId, { "", "", "" }, {}, "", false },
+        { "not found in two levels", { 1, 101, -1 }, sim_category::kAbsentId, { "", "", "" }, {}, "", false },
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +70,13 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         const CategoryLookupSummary summary = finder->RunCategoryLookup(Input(c.ids, { c.goods }), sink);
         ASSERT_TRUE(summary.completed);
         const auto rows = sink.Rows();
-        ASSERT_EQ(rows.size(), c.row ? 1u : 0u);
-        if (c.row) {
+        ASSERT_EQ(rows.size(), 1u); // a goods id found nowhere still gets its row
+        if (!c.row) {
+            EXPECT_EQ(rows[0].goods_id, c.goods);
+            EXPECT_EQ(rows[0].title, "");
+            for (int level = 0; level < 3; ++level)
+                EXPECT_EQ(rows[0].ranks[level], c.ids[level] == -1 ? "" : "未找到排名") << level;
+        } else {
             EXPECT_EQ(rows[0].goods_id, c.goods);
             EXPECT_EQ(rows[0].title, "类目目标 " + std::string(c.goods) + " 夏季/新款");
             EXPECT_EQ(rows[0].picture_url, sim().BaseUrl() + "/img/pic/" + c.goods + ".png");
