@@ -78,7 +78,9 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         auto* widget = static_cast<QWidget*>(watched);
         if (IsSecondaryWindow(widget, m_main) && !widget->property(kPlacedProperty).toBool()) {
             widget->setProperty(kPlacedProperty, true);
-            PlaceWindow(widget, m_main);
+            // over the window it belongs to (a question over its history window), else over the main one
+            const QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+            PlaceWindow(widget, owner && owner->isVisible() ? owner : m_main.data());
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #pragma once
-// Where secondary windows open: centred on the main window and wholly on the screen that holds it. The
+// Where secondary windows open: centred on the main window (a box that belongs to another secondary
+// window: on that one) and wholly on the screen that holds it. The
 // placement watches the whole application, so every secondary window (login, captcha, proxy settings,
 // history windows, charts, message boxes) is placed the same way the first time it is shown, whoever
 // creates it; a window the merchant moved afterwards stays where it was put.

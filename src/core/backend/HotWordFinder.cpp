@@ -229,8 +229,8 @@ HotWordSummary HotWordFinder::QueryHotWords(PlatformSession& session, const HotW
             if (!failed) {
                 const std::string error = answer.arrived ? MerchantErrorText(answer.text) : std::string();
                 summary.message = error.empty() ? kFailedMessage : error;
-                if (!words[i].empty()) // the word the platform refused, named
-                    summary.message = words[i] + "：" + summary.message;
+                if (!error.empty() && !words[i].empty()) // the word the platform refused, named
+                    summary.message = words[i] + "：" + error;
             }
             failed = true;
         } else {

@@ -40,8 +40,8 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
         } else {
             options.SetRaw(at + "data", JsonArrayText(series[n].data));
         }
-        if (kind == TrendAxis::Sales)
-            options.SetRaw(at + "areaStyle.normal", "");
+        if (kind == TrendAxis::Sales) // a light fill, so that the lines in front of it stay in view
+            options.SetRaw(at + "areaStyle.normal", R"({"opacity":0.15})");
     }
     // One legend entry per series, in series order, empty names included. Each name goes in as one JSON
     // string, so a name holding a comma stays one entry.

@@ -94,7 +94,8 @@ TEST_F(CategoryHistoryTest, TrendHasFiveNamedSeriesAndTwoEmptyOnes)
         EXPECT_EQ(series["type"], "line") << n;
         EXPECT_EQ(series["smooth"], true) << n;
     }
-    EXPECT_EQ(json["series"][3]["areaStyle"]["normal"], nlohmann::json::object()); // sales filled, on its own axis
+    EXPECT_EQ(json["series"][3]["areaStyle"]["normal"]["opacity"], 0.15); // sales lightly filled, on its own axis
+    EXPECT_FALSE(json["series"][0].contains("areaStyle")); // a rank line is never hidden behind a fill
 }
 
 TEST(CategoryHistoryFiles, MissingFileIsCreatedAndAForeignFileIsKept)
