@@ -41,6 +41,8 @@ LoginLabels::~LoginLabels()
     m_session->RemoveListener(this);
     if (m_window)
         delete m_window.data();
+    if (m_expiredBox)
+        delete m_expiredBox.data();
 }
 
 void LoginLabels::AddLabel(QLabel* label)
