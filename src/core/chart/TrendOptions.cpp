@@ -2,6 +2,7 @@
 
 #include "extract/JsonArrayText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,9 +20,25 @@ std::string BuildTrendOptions(JsonDoc& options, const std::string& title, const 
     options.SetRaw("xAxis.data", JsonArrayText(axis, JsonArrayKind::Texts));
     // Ranks (a few hundred at most), sales (thousands) and prices (tens) each get an axis of their own,
     // the ranks' reversed with 1 at the top, so that every line can be read.
-    options.SetRaw("yAxis", R"([{"type":"value","name":"排名","inverse":true,"min":1,"position":"left"},)"
-                            R"({"type":"value","name":"销量","position":"right"},)"
-                            R"({"type":"value","name":"价格","position":"right","offset":60}])");
+    // Each axis reaches a little beyond its largest value, so that no line runs along an edge of the chart
+    // (the worst rank along the time axis, the price along the top).
+    long long worstRank = 0, highestPrice = 0;
+    for (const TrendSeries& one : series)
+        for (long long value : one.data) {
+            if (TrendAxisOf(one.name) == TrendAxis::Rank)
+                worstRank = std::max(worstRank, value);
+            else if (TrendAxisOf(one.name) == TrendAxis::Price)
+                highestPrice = std::max(highestPrice, value);
+        }
+    const auto roomAbove = [](long long value) { return value + std::max(1LL, value / 5); };
+    std::string rankAxis = R"({"type":"value","name":"排名","inverse":true,"min":1,"position":"left")";
+    if (worstRank > 0)
+        rankAxis += ",\"max\":" + std::to_string(roomAbove(worstRank));
+    std::string priceAxis = R"({"type":"value","name":"价格","position":"right","offset":60)";
+    if (highestPrice > 0)
+        priceAxis += ",\"max\":" + std::to_string(roomAbove(highestPrice));
+    options.SetRaw("yAxis", "[" + rankAxis + "}," + R"({"type":"value","name":"销量","position":"right"},)" + priceAxis
+                                + "}]");
     options.SetRaw("grid", R"({"left":60,"right":130})");
     for (std::size_t n = 0; n < series.size(); ++n) {
         const std::string at = "series[" + std::to_string(n) + "].";

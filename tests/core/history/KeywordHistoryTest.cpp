@@ -151,6 +151,8 @@ TEST_F(KeywordHistoryTest, TrendOfThreeRecordsTruncatesNumbersAndKeepsRecordOrde
     // three value axes: ranks reversed (1 at the top), sales, price
     ASSERT_EQ(json["yAxis"].size(), 3u);
     EXPECT_EQ(json["yAxis"][0]["inverse"], true);
+    EXPECT_EQ(json["yAxis"][0]["max"], 14); // beyond the worst rank (12), so its line never lies on the time axis
+    EXPECT_EQ(json["yAxis"][2]["max"], 15); // beyond the highest price (13)
     EXPECT_EQ(json["yAxis"][1]["name"], "销量");
     EXPECT_EQ(json["tooltip"]["trigger"], "axis");
     ASSERT_EQ(json["series"].size(), 7u);
