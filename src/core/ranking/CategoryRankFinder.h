@@ -48,13 +48,14 @@ struct CategoryLookupInput {
 struct CategoryGoodsResult {
     std::string goods_id;
     std::array<std::string, 3> ranks; // "" when not found or the level was not chosen
+    std::array<bool, 3> paid {}; // the rank of that level is a paid hit
     std::string sales;
     std::string price;
     std::string time;
     bool stored = false;
     bool failed = false; // a chosen level could not be read up to a hit: "查询失败", nothing stored
-    // The goods item's record before this lookup, per level (0: not on the pages then), and the "变化"
-    // text of its row.
+    // The goods item's record before this lookup, per level (0: not on the pages then, or a place of the
+    // other kind, paid or natural, which is no comparison), and the "变化" text of its row.
     bool has_previous = false;
     std::array<int, 3> previous {};
     std::string change;

@@ -97,6 +97,21 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
     }
 }
 
+// Level 2's hit at 43 is the third paid item: the next lookup compares it with the paid place it had, and a
+// natural place stored before never makes it a move.
+TEST_F(CategoryRankTest, APaidPlaceIsComparedOnlyWithAPaidPlace)
+{
+    ASSERT_TRUE(history->StoreCategoryRank(sim_category::kTargetId, "150", "50", "", "2026-12-01 10:00:00", "1", "1").ok);
+    GridSink sink;
+    CategoryLookupSummary summary = finder->RunCategoryLookup(Input({ 1, 101, -1 }, { sim_category::kTargetId }), sink);
+    ASSERT_EQ(summary.goods.size(), 1u);
+    EXPECT_EQ(summary.goods[0].paid, (std::array<bool, 3> { false, true, false }));
+    EXPECT_EQ(summary.goods[0].change, "一级- 二级新");
+    summary = finder->RunCategoryLookup(Input({ 1, 101, -1 }, { sim_category::kTargetId }), sink);
+    EXPECT_EQ(summary.goods[0].change, "一级- 二级-");
+    EXPECT_EQ(history->LastPaidLevels(sim_category::kTargetId), (std::array<bool, 3> { false, true, false }));
+}
+
 TEST_F(CategoryRankTest, StopsALevelAfterThePageOfItsHit)
 {
     GridSink sink;
