@@ -166,8 +166,8 @@ void PlatformSession::ExpireLogin(const std::string& used)
         m_mallName.clear();
         ++m_generation;
     }
-    AnnounceLoggedOut();
     ForgetKeptLogin();
+    AnnounceLoggedOut();
     Emit([](SessionListener& l) { l.OnLoginExpired(); });
 }
 
@@ -179,6 +179,8 @@ void PlatformSession::KeepLoginIn(std::string path)
 
 void PlatformSession::SaveKeptLogin()
 {
+    if (!LoggedIn())
+        return; // a login that ended meanwhile is not kept again
     const std::string file = Locked(m_keptFile);
     const std::string cookies = CookieText();
     if (file.empty() || cookies.empty())
@@ -229,10 +231,10 @@ SessionResult PlatformSession::RestoreKeptLogin(std::stop_token stop)
         ++m_generation;
         name = m_mallName;
     }
+    SaveKeptLogin(); // before anyone hears of the login, so that no later logout is undone by it
     SetLoggedIn(true);
     Emit([&](SessionListener& l) { l.OnShopName(name); });
     Emit([](SessionListener& l) { l.OnHeartbeatPeriod(kPasswordHeartbeatMs); });
-    SaveKeptLogin();
     result.ok = true;
     result.message = kLoggedInText;
     return result;
@@ -437,8 +439,8 @@ HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
         m_mallName.clear();
         ++m_generation;
     }
+    ForgetKeptLogin(); // first: the window hears of the logout in one go
     AnnounceLoggedOut();
-    ForgetKeptLogin();
     Emit([](SessionListener& l) { l.OnMessage("拼多多登录已掉线！"); });
     return HeartbeatOutcome::LoggedOut;
 }
