@@ -6,6 +6,7 @@
 #include "frame/ShellOpen.h"
 #include "frame/StartPage.h"
 #include "frame/TerminationWatcher.h"
+#include "frame/WindowPlacement.h"
 #include "frame/WindowWait.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +218,47 @@ TEST_F(AppTest, AnnouncementFillsTheBoxAndAFailureLeavesItEmpty)
         EXPECT_EQ(text.contains(QStringLiteral("商鹊")), c.expectText) << text.toStdString();
         EXPECT_EQ(text.isEmpty(), !c.expectText);
     }
+}
+
+} // namespace shangque::test
+
+namespace shangque::test {
+
+// Secondary windows open centred on the main window and wholly on the screen, however the main window
+// stands (the captcha window, "代理设置" and the category history opened in the screen's corner, cut off).
+TEST(WindowPlacementTest, CentresOnTheMainWindowAndKeepsOnScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    struct Case {
+        const char* name;
+        QRect frame, anchor, expected;
+    } cases[] = {
+        { "centred", { 0, 0, 400, 300 }, { 100, 100, 1000, 700 }, { 400, 300, 400, 300 } },
+        { "main window at the bottom right", { 0, 0, 600, 400 }, { 1200, 800, 981, 678 }, { 1000, 600, 600, 400 } },
+        { "main window off the top left", { 0, 0, 600, 400 }, { -700, -500, 981, 678 }, { 0, 0, 600, 400 } },
+        { "larger than the screen", { 0, 0, 2000, 1200 }, { 100, 100, 981, 678 }, { 0, 0, 1600, 1000 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::Place(c.frame, c.anchor, screen), c.expected) << c.name;
+}
+
+TEST_F(AppTest, SecondaryWindowsOpenOverTheMainWindow)
+{
+    auto window = NewMainWindow();
+    window->show();
+    QWidget secondary(window.get(), Qt::Window);
+    secondary.resize(300, 200);
+    secondary.show();
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(secondary.frameGeometry())) << secondary.frameGeometry().x();
+    const QPoint offset = secondary.frameGeometry().center() - window->frameGeometry().center();
+    if (area.contains(window->frameGeometry()))
+        EXPECT_LE(offset.manhattanLength(), 4);
+    // a window the merchant moved afterwards stays where it was put
+    secondary.hide();
+    secondary.move(area.topLeft());
+    secondary.show();
+    EXPECT_EQ(secondary.pos(), area.topLeft());
 }
 
 } // namespace shangque::test

@@ -4,6 +4,7 @@
 #include "frame/ChartViewer.h"
 #include "ranking/CategoryHistoryWindow.h"
 #include "ranking/KeywordHistoryWindow.h"
+#include "table/CsvFile.h"
 #include "widgets/ReportList.h"
 
 #include <QApplication>
@@ -67,9 +68,20 @@ protected:
     }
 
     QStringList m_messages;
+    QStringList m_questions;
+    bool m_agree = true;
     KeywordHistoryWindow::MessageSink Sink()
     {
         return [this](const QString& text) { m_messages << text; };
+    }
+    // The delete question: recorded, and answered with m_agree.
+    void Answer(GoodsHistoryWindow& window)
+    {
+        window.SetConfirm([this](const QString& question, std::function<void()> agreed) {
+            m_questions << question;
+            if (m_agree)
+                agreed();
+        });
     }
 };
 
@@ -83,6 +95,7 @@ TEST_F(HistoryWindowTest, KeywordWindowListsSelectsLooksUpAndDeletes)
     ASSERT_TRUE(history.StoreKeywordRank("456", "裙子", "1", "1", "1", "2017-12-06 09:03:07").ok);
 
     KeywordHistoryWindow window(history, nullptr, Sink());
+    Answer(window);
     window.SetPictureLoader([](const std::string& id) { return id == "123" ? PngBytes() : QByteArray(); });
     EXPECT_EQ(window.windowTitle(), QStringLiteral("历史记录"));
     EXPECT_EQ(Items(window.goodsList()), (QStringList { "123", "456" }));
@@ -105,15 +118,29 @@ TEST_F(HistoryWindowTest, KeywordWindowListsSelectsLooksUpAndDeletes)
     EXPECT_EQ(OpenCharts().size(), 1);
 
     QString lookedUpGoods, lookedUpKeywords;
-    window.SetRankLookupHandler([&](const QString& goods, const QString& keywords) {
+    int lookedUpPages = -1;
+    window.SetRankLookupHandler([&](const QString& goods, const QString& keywords, int pages) {
         lookedUpGoods = goods;
         lookedUpKeywords = keywords;
+        lookedUpPages = pages;
     });
     window.LookUpRanks();
     EXPECT_EQ(lookedUpGoods, "123");
     EXPECT_EQ(lookedUpKeywords, QStringLiteral("连衣裙\r\nit's\r\n"));
+    EXPECT_EQ(lookedUpPages, 1); // no pages kept: the ones that reach its deepest stored rank (7)
 
+    // Delete asks first; "no" keeps everything.
+    m_agree = false;
     window.DeleteSelected();
+    ASSERT_EQ(m_questions.size(), 1);
+    EXPECT_TRUE(m_questions[0].contains(QStringLiteral("123")));
+    EXPECT_TRUE(m_questions[0].contains(QStringLiteral("删除后将无法恢复")));
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(Items(window.goodsList()), (QStringList { "123", "456" }));
+    EXPECT_EQ(history.AllRecords("123").size(), 3u);
+    m_agree = true;
+    window.DeleteSelected();
+    EXPECT_EQ(m_questions.size(), 2);
     EXPECT_EQ(m_messages, QStringList { "删除成功。" });
     EXPECT_EQ(Items(window.goodsList()), QStringList { "456" });
     EXPECT_EQ(window.keywordList()->RowCount(), 0);
@@ -149,7 +176,7 @@ TEST_F(HistoryWindowTest, ActionsUseTheGoodsIdWhoseRowsAreListed)
     ASSERT_EQ(OpenCharts().size(), 1);
     EXPECT_TRUE(pageHolds("880123")); // the chart is the listed goods item's, not an empty one
     QString lookedUp;
-    keywordWindow.SetRankLookupHandler([&](const QString& goods, const QString&) { lookedUp = goods; });
+    keywordWindow.SetRankLookupHandler([&](const QString& goods, const QString&, int) { lookedUp = goods; });
     keywordWindow.LookUpRanks();
     EXPECT_EQ(lookedUp, "880123");
 
@@ -202,6 +229,7 @@ TEST_F(HistoryWindowTest, CategoryWindowShowsRecordsHandsGoodsIdsBackAndDeletes)
     ASSERT_TRUE(history.StoreCategoryRank("1011", "1", "1", "1", "2017-12-06 09:05:00", "", "").ok);
 
     CategoryHistoryWindow window(history, nullptr, Sink());
+    Answer(window);
     window.SetPictureLoader([](const std::string&) { return PngBytes(); });
     EXPECT_EQ(window.windowTitle(), QStringLiteral("类目排名-历史记录。"));
     EXPECT_EQ(Items(window.goodsList()), (QStringList { "456", "789", "1011" }));
@@ -230,11 +258,49 @@ TEST_F(HistoryWindowTest, CategoryWindowShowsRecordsHandsGoodsIdsBackAndDeletes)
     EXPECT_EQ(boxTexts, (QStringList { "456", "456\r\n789\r\n1011\r\n" }));
 
     window.DeleteSelected();
+    EXPECT_EQ(m_questions.size(), 1);
     EXPECT_EQ(m_messages, QStringList { "删除成功。" });
     EXPECT_EQ(Items(window.goodsList()), (QStringList { "789", "1011" }));
     EXPECT_EQ(window.recordList()->RowCount(), 0);
     EXPECT_TRUE(window.picture()->pixmap().isNull());
     EXPECT_TRUE(history.Records("456").empty());
+}
+
+// "导出CSV" writes the shown goods item's whole history: the same file as the CLI's --export.
+TEST_F(HistoryWindowTest, HistoryWindowsExportTheShownGoodsItemAsCsv)
+{
+    KeywordHistory keywords;
+    ASSERT_TRUE(keywords.OpenKeywordHistory().ok);
+    ASSERT_TRUE(keywords.StoreKeywordRank("123", "连衣裙", "5", "100", "12.9", "2017-12-05 09:03:07").ok);
+    ASSERT_TRUE(keywords.StoreKeywordRank("123", "a,\"b\"", "0", "", "12.9", "2017-12-05 09:03:09").ok);
+    CategoryHistory categories;
+    ASSERT_TRUE(categories.OpenCategoryHistory().ok);
+    ASSERT_TRUE(categories.StoreCategoryRank("456", "35", "", "", "2017-12-05 09:03:07", "100", "12.9").ok);
+
+    KeywordHistoryWindow keywordWindow(keywords, nullptr, Sink());
+    keywordWindow.SetPictureLoader([](const std::string&) { return QByteArray(); });
+    EXPECT_FALSE(keywordWindow.ExportSelectedTo(QString::fromStdString((m_dir / "none.csv").string())));
+    EXPECT_EQ(m_messages, QStringList { "请选择宝贝id。" });
+    m_messages.clear();
+    keywordWindow.SelectGoods("123");
+    ASSERT_TRUE(keywordWindow.ExportSelectedTo(QString::fromStdString((m_dir / "kw").string())));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("导出成功"))) << m_messages[0].toStdString();
+    const std::string keywordFile = ReadFileBytes(m_dir / "kw.csv");
+    EXPECT_EQ(keywordFile, CsvText(KeywordHistory::CsvCaptions(), keywords.CsvRows("123")));
+    EXPECT_EQ(ReadCsvText(keywordFile).at(2), (CsvRow { "a,\"b\"", "0", "", "12.9", "2017-12-05 09:03:09" }));
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(m_dir / "kw.csv").permissions()) & 0777, 0600);
+
+    CategoryHistoryWindow categoryWindow(categories, nullptr, Sink());
+    categoryWindow.SetPictureLoader([](const std::string&) { return QByteArray(); });
+    categoryWindow.SelectGoods("456");
+    ASSERT_TRUE(categoryWindow.ExportSelectedTo(QString::fromStdString((m_dir / "cat.csv").string())));
+    EXPECT_EQ(ReadCsvText(ReadFileBytes(m_dir / "cat.csv")),
+        (std::vector<CsvRow> { CategoryHistory::CsvCaptions(), { "35", "", "", "100", "12.9", "2017-12-05 09:03:07" } }));
+    m_messages.clear();
+    EXPECT_FALSE(categoryWindow.ExportSelectedTo(QString::fromStdString((m_dir / "missing" / "x.csv").string())));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("导出失败："))) << m_messages[0].toStdString();
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "SimMerchant.h"
 #include "frame/LoginLabels.h"
 #include "store/SettingsFile.h"
+#include "SimFaults.h"
 #include "web/BrowserCookieStore.h"
+#include "web/HttpClient.h"
 #include "web/LoginStrip.h"
 #include "web/LoginWindow.h"
 #include "web/PasswordKeychain.h"
@@ -217,6 +219,54 @@ TEST_F(LoginWindowTest, HeartbeatTimerLogsOutOnErrorCode40001)
     auto* label = mainWindow->findChild<QLabel*>(QStringLiteral("透明标签2登录状态2店铺数据"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("未登录"));
+}
+
+// A restart finds the login where the merchant left it (checked with the backend first); a merchant request
+// answered with an expired login sets every label to "未登录" and offers the login window.
+TEST_F(LoginWindowTest, TheLoginComesBackAfterARestartAndAnExpiredOneOffersTheLoginWindow)
+{
+    LoginDirectly();
+    ASSERT_TRUE(WaitUntil([&] { return m_login->Text() == QStringLiteral("登录成功"); }));
+    m_messages.clear();
+    // the program ends and starts again: a fresh session, its labels, its main window
+    m_context.login.reset();
+    m_context.session = std::make_shared<PlatformSession>();
+    auto mainWindow = NewMainWindow();
+    m_login = &LoginLabels::Of(m_context);
+    QObject::connect(m_login, &LoginLabels::messageShown, [this](const QString& text) { m_messages << text; });
+    ASSERT_TRUE(WaitUntil([&] { return mainWindow->shopName() == QStringLiteral("商鹊演示店"); }));
+    auto* label = mainWindow->findChild<QLabel*>(QStringLiteral("透明标签2登录状态2店铺数据"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("登录成功"));
+    EXPECT_TRUE(m_login->heartbeatTimer()->isActive());
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString(); // no "登录成功" box at start
+
+    m_sim.SetFault("/userinfo", Fault(SimFaultKind::LoginExpired));
+    HttpRequest request; // any merchant request of any tool
+    request.url = m_sim.BaseUrl() + "/userinfo";
+    m_context.session->FetchWithCookies(request);
+    m_sim.ClearFaults();
+    ASSERT_TRUE(WaitUntil([&] { return m_login->expiredBox() != nullptr; }));
+    EXPECT_EQ(label->text(), QStringLiteral("未登录"));
+    EXPECT_TRUE(mainWindow->shopName().isEmpty());
+    EXPECT_FALSE(m_login->heartbeatTimer()->isActive());
+    EXPECT_EQ(m_messages, QStringList { QStringLiteral("登录已过期，请重新登录") });
+    QPushButton* again = nullptr;
+    for (QAbstractButton* button : m_login->expiredBox()->buttons())
+        if (button->text() == QStringLiteral("重新登录"))
+            again = qobject_cast<QPushButton*>(button);
+    ASSERT_NE(again, nullptr);
+    again->click();
+    EXPECT_NE(m_login->loginWindow(), nullptr);
+
+    // and the next start finds no login to restore
+    m_context.login.reset();
+    m_context.session = std::make_shared<PlatformSession>();
+    auto third = NewMainWindow();
+    m_login = &LoginLabels::Of(m_context);
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(m_login->Text(), QStringLiteral("未登录"));
+    EXPECT_TRUE(third->shopName().isEmpty());
 }
 
 TEST_F(LoginWindowTest, PasswordComesBackFromTheSecretStore)

@@ -2,6 +2,7 @@
 #include "CategoryRankPageFixture.h"
 #include "backend/LimitRaiserWindow.h"
 #include "backend/PromotionPage.h"
+#include "monitor/GroupOrderPage.h"
 #include "frame/StartPage.h"
 #include "web/LoginStrip.h"
 #include "frame/TrayIcon.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -191,6 +193,60 @@ TEST_F(AppTest, CloseFromTrayAndCloseBoxSaveThenAskToQuit)
             window->close();
         EXPECT_EQ(quit.count(), 1);
         EXPECT_TRUE(SettingsFileHolds(marker)); // what was typed is in the file, not just a file
+    }
+}
+
+// Closing the window while a watcher runs asks first; with a tray the window can go there and keep
+// watching, without one only "退出" and "取消" are offered.
+TEST_F(AppTest, ClosingWhileAWatcherRunsAsksFirst)
+{
+    for (bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        TrayOverride override(tray);
+        auto window = NewMainWindow();
+        window->show();
+        QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+        QStringList questions;
+        QList<bool> offeredTray;
+        MainWindow::CloseChoice answer = MainWindow::CloseChoice::Cancel;
+        window->SetCloseChooser([&](const QString& text, bool canMinimise) {
+            questions << text;
+            offeredTray << canMinimise;
+            return answer;
+        });
+
+        window->close(); // nothing runs: closes without a word
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(quit.count(), 1);
+
+        auto fresh = NewMainWindow();
+        fresh->show();
+        QSignalSpy freshQuit(fresh.get(), &MainWindow::quitRequested);
+        fresh->SetCloseChooser([&](const QString& text, bool canMinimise) {
+            questions << text;
+            offeredTray << canMinimise;
+            return answer;
+        });
+        fresh->findChild<GroupOrderPage*>()->timer()->start(10 * 60000); // the group-order watcher runs
+        EXPECT_EQ(fresh->RunningWork(), QStringList { QStringLiteral("开团提醒") });
+        fresh->close();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("监控正在运行，关闭后将停止。")));
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("开团提醒")));
+        EXPECT_EQ(offeredTray[0], tray);
+        EXPECT_TRUE(fresh->isVisible()); // cancelled
+        EXPECT_EQ(freshQuit.count(), 0);
+        if (tray) {
+            answer = MainWindow::CloseChoice::MinimiseToTray;
+            fresh->close();
+            EXPECT_FALSE(fresh->isVisible());
+            EXPECT_EQ(freshQuit.count(), 0);
+            EXPECT_TRUE(fresh->findChild<GroupOrderPage*>()->timer()->isActive()); // still watching
+        }
+        answer = MainWindow::CloseChoice::Quit;
+        fresh->show();
+        fresh->close();
+        EXPECT_EQ(freshQuit.count(), 1);
     }
 }
 

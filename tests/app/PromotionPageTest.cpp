@@ -276,14 +276,18 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
     SaveScreenshot(failed, "promotion_failed_keywords");
     failed->close();
 
-    // a check that neither passes nor refuses: nothing added, nothing sent
+    // a check that neither passes nor refuses: that word is named and not added; the others still are
     promotion().ClearWrites();
     page->addWordsBox()->setPlainText("好词\n故障词");
     page->AddKeywords();
-    ASSERT_TRUE(WaitUntil([&] { return messages.contains("添加关键词失败，请重开软件试试（故障词）"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.contains("添加关键词失败，请重开软件试试：故障词"); }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.count("提交成功") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->keywordList()->RowCount() == 4 && page->Idle(); }));
     Settle();
-    EXPECT_EQ(page->keywordList()->RowCount(), 3);
-    EXPECT_TRUE(promotion().Writes().empty());
+    ASSERT_EQ(promotion().Writes().size(), 1u);
+    EXPECT_NE(LastWrite().find("好词"), std::string::npos);
+    EXPECT_EQ(LastWrite().find("故障词"), std::string::npos);
+    promotion().ClearWrites();
 
     // deleting every keyword sends nothing; deleting one sends the rest
     ReportList* list = page->keywordList();
@@ -295,7 +299,7 @@ TEST_F(PromotionPageTest, AddAndDeleteKeywords)
     list->SetChecked(RowOf("b"), false);
     list->SetChecked(RowOf("新词"), false);
     page->DeleteKeywords();
-    ASSERT_TRUE(WaitUntil([&] { return messages.count("提交成功") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.count("提交成功") == 3; }));
     ASSERT_TRUE(WaitUntil([&] { return list->RowCount() == 2; })); // reloaded from the platform
     Settle();
     ASSERT_EQ(promotion().Keywords("5002").size(), 2u);

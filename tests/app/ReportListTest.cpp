@@ -92,19 +92,29 @@ TEST(ReportList, RowsArriveInBatchesWithinCapacity)
     EXPECT_EQ(table.rows[2], (std::vector<std::string>{"3", "改"}));
 }
 
-TEST(ReportList, ExportAlwaysAppendsXls)
+TEST(ReportList, ExportAddsXlsOnceAndSaysHowItWent)
 {
     TempDir dir;
     ReportList list;
+    QStringList messages;
+    list.SetMessageSink([&](const QString& text) { messages << text; });
     list.SetColumns({"关键词"});
     list.AppendRows({{"<b>女鞋</b>"}});
-    const QString chosen = QString::fromStdString((dir / "report.xls").string());
-    EXPECT_TRUE(list.ExportTo(chosen));
-    EXPECT_TRUE(std::filesystem::exists(dir / "report.xls.xls"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "report.xls"));
-    const std::string bytes = ReadFileBytes(dir / "report.xls.xls");
+    // typed with the extension, typed without it
+    EXPECT_TRUE(list.ExportChosen(QString::fromStdString((dir / "orders.xls").string())));
+    EXPECT_TRUE(std::filesystem::exists(dir / "orders.xls"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "orders.xls.xls"));
+    EXPECT_TRUE(list.ExportChosen(QString::fromStdString((dir / "report").string())));
+    EXPECT_TRUE(std::filesystem::exists(dir / "report.xls"));
+    EXPECT_EQ(ReportList::ExportTarget(QStringLiteral("a.XLS")), QStringLiteral("a.XLS"));
+    const std::string bytes = ReadFileBytes(dir / "report.xls");
     EXPECT_NE(bytes.find("<th>"), std::string::npos); // with the header
-    EXPECT_FALSE(list.ExportTo(QString::fromStdString((dir / "missing-folder" / "x").string())));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("导出成功"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("orders.xls")));
+    EXPECT_FALSE(list.ExportChosen(QString::fromStdString((dir / "missing-folder" / "x").string())));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("导出失败："))) << messages[2].toStdString();
 }
 
 TEST(ReportList, CopyActionPutsTheCurrentRowsCellOnTheClipboard)

@@ -5,6 +5,7 @@
 #include "widgets/ImageGrid.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -56,30 +57,36 @@ TEST_F(SuggestionPageTest, AFinishedRunFillsTheTableTrimsItAndSaysSo)
 {
     SuggestionPage page(m_context);
     EXPECT_EQ(page.TableRows(), 1);
+    sim().SetFault("/search_suggest", Fault(SimFaultKind::Slow, 15)); // long enough to watch it go
     page.rootWordsBox()->setPlainText(QStringLiteral("女鞋"));
     page.mineButton()->click();
     EXPECT_EQ(page.mineButton()->text(), QStringLiteral("挖词中"));
     EXPECT_FALSE(page.mineButton()->isEnabled());
-    EXPECT_EQ(page.TableRows(), 15000);
+    // while the words arrive: counts in the progress line, no blank row below the words
+    ASSERT_TRUE(WaitUntil([&] { return page.progressLabel()->text().contains(QStringLiteral("第 2/3 层")); }, 30000));
+    EXPECT_TRUE(page.progressLabel()->text().startsWith(QStringLiteral("已挖 "))) << page.progressLabel()->text().toStdString();
+    EXPECT_EQ(page.TableRows(), page.table()->RowCount() + 1);
+    EXPECT_FALSE(page.table()->TextAt(page.table()->RowCount() - 1, 0).isEmpty());
 
     ASSERT_TRUE(WaitUntil([&] { return page.mineButton()->isEnabled(); }, 30000));
+    sim().ClearFaults();
     EXPECT_EQ(page.mineButton()->text(), QStringLiteral("挖词"));
-    EXPECT_EQ(page.RowCounter(), 990);
-    EXPECT_EQ(page.TableRows(), 990 + 50);
+    EXPECT_EQ(page.RowCounter(), 820);
+    EXPECT_EQ(page.TableRows(), 820 + 1);
+    EXPECT_EQ(page.progressLabel()->text(), QStringLiteral("挖词完成，共 820 词"));
     ImageGrid* table = page.table();
     EXPECT_EQ(table->TextAt(0, 0), QStringLiteral("1"));
     EXPECT_EQ(table->TextAt(0, 1), QStringLiteral("女鞋"));
     EXPECT_EQ(table->TextAt(0, 3), QStringLiteral("√"));
     EXPECT_EQ(table->TextAt(6, 1), QStringLiteral("女鞋红色"));
-    EXPECT_EQ(table->TextAt(989, 5), QStringLiteral("√"));
-    EXPECT_EQ(table->TextAt(990, 0), QString());
+    EXPECT_EQ(table->TextAt(819, 5), QStringLiteral("√"));
     EXPECT_EQ(TakeMessages(), QStringList { QStringLiteral("挖词完成") });
 
-    // A second run appends below the first one.
-    MineAndWait(page, QStringLiteral("无货"));
-    EXPECT_EQ(table->TextAt(990, 0), QStringLiteral("991"));
-    EXPECT_EQ(table->TextAt(990, 1), QStringLiteral("无货"));
-    EXPECT_EQ(page.TableRows(), 991 + 50);
+    // A second run replaces the results of the first one; blank root lines are no root words.
+    MineAndWait(page, QStringLiteral("无货\n\n"));
+    EXPECT_EQ(table->TextAt(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(table->TextAt(0, 1), QStringLiteral("无货"));
+    EXPECT_EQ(page.TableRows(), 1 + 1);
 }
 
 TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
@@ -91,7 +98,7 @@ TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
     ASSERT_TRUE(WaitUntil([&] { return page.table()->TextAt(14, 0) == QStringLiteral("15"); }, 30000)); // in level 2
     page.stopButton()->click();
     const int rows = page.RowCounter();
-    EXPECT_EQ(page.TableRows(), rows + 5);
+    EXPECT_EQ(page.TableRows(), rows + 1);
     EXPECT_TRUE(page.mineButton()->isEnabled());
     EXPECT_EQ(page.mineButton()->text(), QStringLiteral("挖词"));
     EXPECT_EQ(page.table()->TextAt(rows - 1, 0), QString::number(rows));
@@ -102,8 +109,7 @@ TEST_F(SuggestionPageTest, StopEndsTheRunAtOnceAndKeepsTheRowsWritten)
     while (clock.elapsed() < 300)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(page.RowCounter(), rows);
-    EXPECT_EQ(page.TableRows(), rows + 5);
-    EXPECT_EQ(page.table()->TextAt(rows, 0), QString());
+    EXPECT_EQ(page.TableRows(), rows + 1);
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
@@ -113,8 +119,8 @@ TEST_F(SuggestionPageTest, MenuCopiesAndEmptiesTheTable)
     MineAndWait(page, QStringLiteral("无货\r\n无鞋"));
     TakeMessages();
     page.CopyAll();
-    EXPECT_TRUE(
-        QApplication::clipboard()->text().startsWith(QStringLiteral("1\t无货\t\t√\t\t\r\n2\t无鞋\t\t√\t\t\r\n")));
+    // the two words, and no blank row after them
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t无货\t\t√\t\t\r\n2\t无鞋\t\t√\t\t"));
     EXPECT_EQ(TakeMessages(), QStringList { QStringLiteral("已复制好，请粘贴到Excel表格中") });
 
     page.table()->clearSelection();
@@ -127,7 +133,7 @@ TEST_F(SuggestionPageTest, MenuCopiesAndEmptiesTheTable)
     EXPECT_EQ(page.RowCounter(), 0);
     MineAndWait(page, QStringLiteral("无货"));
     EXPECT_EQ(page.table()->TextAt(0, 0), QStringLiteral("1"));
-    EXPECT_EQ(page.TableRows(), 1 + 50);
+    EXPECT_EQ(page.TableRows(), 1 + 1);
 }
 
 TEST_F(SuggestionPageTest, AFullTableEndsTheRunAsFinished)
@@ -135,8 +141,8 @@ TEST_F(SuggestionPageTest, AFullTableEndsTheRunAsFinished)
     SuggestionPage page(m_context);
     page.show();
     QStringList roots;
-    for (int i = 0; i < 16; ++i)
-        roots << QStringLiteral("鞋%1").arg(i); // 16 x 990 words > 14999 rows
+    for (int i = 0; i < 19; ++i)
+        roots << QStringLiteral("鞋%1").arg(i); // 19 x 820 words > 14999 rows
     // The longest pause of the UI thread while the table fills, seen by a timer that wants to run every ms.
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
@@ -170,7 +176,7 @@ TEST_F(SuggestionPageTest, Screenshot)
     page->goodsTotalBox()->setChecked(false);
     MineAndWait(*page, QStringLiteral("女鞋"));
     TakeMessages();
-    EXPECT_EQ(page->RowCounter(), 992);
+    EXPECT_EQ(page->RowCounter(), 820); // the second run replaced the first
     if (const char* folder = std::getenv("SHANGQUE_SCREENSHOT_DIR"))
         window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/suggestion-page.png"));
 }

@@ -1,6 +1,7 @@
 // shangque-cli activity-channels and activity-rank as a child process against the simulator.
 #include "CategoryCliFixture.h"
 #include "SimActivity.h"
+#include "ranking/ActivityRankFinder.h"
 
 namespace shangque::test {
 namespace {
@@ -67,7 +68,8 @@ TEST_F(ActivityCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
 {
     const CliRun absent = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31" }, " 123\t\n");
     EXPECT_EQ(absent.exitCode, 0) << absent.err;
-    EXPECT_EQ(Lines(absent.out).size(), 1u); // the header only
+    ASSERT_EQ(Lines(absent.out).size(), 2u); // the header and its row
+    EXPECT_NE(Lines(absent.out)[1].find(ActivityRankFinder::kNotFoundText), std::string::npos);
 
     sim().SetFault("/penny/goods", Fault(SimFaultKind::Garbage));
     const CliRun failed = Run({ "activity-rank", "--channel", "9块9特卖", "--sub", "31", "123" });

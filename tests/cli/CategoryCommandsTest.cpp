@@ -95,7 +95,8 @@ TEST_F(CategoryCommandsTest, AFailedCheckExitsOneAndARealNoRankExitsZero)
 
     const CliRun absent = Run({ "category-rank", "--cat1", "3" }, std::string(" ") + sim_category::kAbsentId + "\t\n");
     EXPECT_EQ(absent.exitCode, 0) << absent.err;
-    EXPECT_EQ(Lines(absent.out).size(), 1u); // the header: no row, no rank
+    ASSERT_EQ(Lines(absent.out).size(), 2u); // the header and its row: "未找到排名"
+    EXPECT_NE(Lines(absent.out)[1].find(CategoryRankFinder::kNotFoundText), std::string::npos);
     EXPECT_NE(Run({ "category-history" }).out.find(sim_category::kAbsentId), std::string::npos); // a real "no rank"
 }
 

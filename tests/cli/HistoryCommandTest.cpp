@@ -71,7 +71,7 @@ TEST_F(HistoryCommandTest, PrintsTheTrendOptionText)
     json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["title"]["text"], "456");
     EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 35 }));
-    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 0 }));
+    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ "-" })); // no level-2 rank: a gap
 }
 
 TEST_F(HistoryCommandTest, DeletesAGoodsItemsHistory)

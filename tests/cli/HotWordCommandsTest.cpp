@@ -57,7 +57,7 @@ TEST_F(HotWordCommandsTest, RefusesBadInputAndReportsFailures)
 
     run = Run({ "hot-words", "a", "封禁词" });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "平台拒绝：该词暂不支持查询\n");
+    EXPECT_EQ(run.err, "封禁词：该词暂不支持查询\n");
     sim().SetFault(HotWordFinder::kQueryPath, Fault(SimFaultKind::Http500));
     run = Run({ "hot-words", "a" });
     EXPECT_EQ(run.exitCode, 1);

@@ -37,12 +37,12 @@ TEST_F(SuggestCommandTest, WritesTheTableRowsAndTheCompletionMessage)
     const CliRun run = Suggest({ "suggest", "女鞋" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 991u);
+    ASSERT_EQ(lines.size(), 821u); // the header and 820 words, none listed twice
     EXPECT_EQ(lines[0], "序号\t关键词\t在售宝贝数\t一级联想词\t二级联想词\t三级联想词");
     EXPECT_EQ(lines[1], "1\t女鞋\t\t√\t\t");
     EXPECT_EQ(lines[5], "5\t女鞋 加绒\t\t√\t\t");
-    EXPECT_EQ(lines[11], "11\t女鞋新款\t\t\t√\t");
-    EXPECT_EQ(lines[990], "990\t女鞋真皮真皮真皮\t\t\t\t√");
+    EXPECT_EQ(lines[11], "11\t女鞋新款新款\t\t\t√\t");
+    EXPECT_EQ(lines[820], "820\t女鞋真皮真皮真皮\t\t\t\t√");
     EXPECT_EQ(run.err, "挖词完成\n");
 }
 

@@ -46,8 +46,7 @@ constexpr const char* kBadIntervalMessage = "请填写正确的间隔分钟数�
 
 // What one add operation found out about its words.
 struct AddOutcome {
-    bool failed = false;
-    QString failed_word;
+    QStringList unchecked; // words whose check got no usable answer: named, the others still added
     std::vector<std::pair<std::string, std::string>> passed; // word, heat
     QStringList unsuitable;
     QStringList promoted;
@@ -497,10 +496,11 @@ void PromotionPage::AddKeywords()
                     continue;
                 }
                 const KeywordCheck check = engine.CheckKeyword(goodsId, word, stop);
-                if (check.status == KeywordCheck::Status::Failed) {
-                    outcome.failed = true;
-                    outcome.failed_word = Q(word);
+                if (stop.stop_requested())
                     return outcome;
+                if (check.status == KeywordCheck::Status::Failed) {
+                    outcome.unchecked << Q(word);
+                    continue;
                 }
                 if (check.status == KeywordCheck::Status::Pass)
                     outcome.passed.emplace_back(word, check.heat);
@@ -513,18 +513,15 @@ void PromotionPage::AddKeywords()
         },
         [this, set, bidText = FormatDecimalUnits(*bid, kThousandths)](AddOutcome outcome) {
             SetWriting(false);
+            if (!outcome.unchecked.isEmpty()) // not added; the words that passed still are
+                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("：")
+                    + outcome.unchecked.join(QStringLiteral("、")));
             auto showFailed = [this, unsuitable = outcome.unsuitable, promoted = outcome.promoted](const char* note) {
                 if (unsuitable.isEmpty() && promoted.isEmpty())
                     return;
                 auto* failed = new FailedKeywordsWindow(unsuitable, promoted, QString::fromUtf8(note), window());
                 failed->show();
             };
-            if (outcome.failed) { // nothing is added and nothing is submitted
-                ShowMessage(QString::fromUtf8(PromotedGoods::kAddFailedMessage) + QStringLiteral("（")
-                    + outcome.failed_word + QStringLiteral("）"));
-                showFailed(FailedKeywordsWindow::kNotSubmittedNote);
-                return;
-            }
             if (outcome.passed.empty()) {
                 showFailed(FailedKeywordsWindow::kNothingPassedNote);
                 return;

@@ -2,10 +2,12 @@
 
 #include "frame/AppContext.h"
 #include "frame/MainWindow.h"
+#include "store/DataFolder.h"
 #include "web/LoginWindow.h"
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -26,16 +28,21 @@ LoginLabels::LoginLabels(AppContext& context)
 {
     m_heartbeat->setObjectName(QStringLiteral("时钟2拼多多掉线心跳"));
     connect(m_heartbeat, &QTimer::timeout, this, &LoginLabels::Tick);
+    m_session->KeepLoginIn(DataFolder::File(PlatformSession::kKeptLoginFile).string());
     m_session->AddListener(this);
 }
 
 LoginLabels::~LoginLabels()
 {
+    m_restoreJob.Stop();
+    m_restoreJob.Join();
     m_heartbeatJob.Stop();
     m_heartbeatJob.Join();
     m_session->RemoveListener(this);
     if (m_window)
         delete m_window.data();
+    if (m_expiredBox)
+        delete m_expiredBox.data();
 }
 
 void LoginLabels::AddLabel(QLabel* label)
@@ -105,6 +112,41 @@ void LoginLabels::OnCloseLoginWindow()
         if (m_window)
             m_window->close();
     });
+}
+
+void LoginLabels::OnLoginExpired()
+{
+    OnUiThread([this] { AskToLogInAgain(); });
+}
+
+void LoginLabels::RestoreKeptLogin()
+{
+    if (m_restoreJob.Running())
+        return;
+    std::shared_ptr<PlatformSession> session = m_session;
+    m_restoreJob.Start([session](std::stop_token stop, std::uint64_t) { session->RestoreKeptLogin(stop); });
+}
+
+void LoginLabels::AskToLogInAgain()
+{
+    if (m_expiredBox)
+        return; // one box for the whole expired login, however many requests found it
+    const QString text = QString::fromUtf8(PlatformSession::kExpiredMessage);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("商鹊"), text, QMessageBox::NoButton,
+                                m_context.mainWindow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("登录过期消息框"));
+    QPushButton* again = box->addButton(QStringLiteral("重新登录"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultButton(again);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, again](QAbstractButton* button) {
+        if (button == again)
+            OpenLoginWindow();
+        box->close();
+    });
+    m_expiredBox = box;
+    box->open();
+    emit messageShown(text);
 }
 
 void LoginLabels::ApplyLabels(const QString& text)

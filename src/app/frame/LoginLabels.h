@@ -9,15 +9,22 @@
 //   login.AddLabel(label);                       // shows "未登录" until a login succeeds
 //   if (!login.LoggedIn()) login.OpenLoginWindow();
 //   connect(&login, &LoginLabels::loginWindowClosed, this, [&] { ... });
+//   login.RestoreKeptLogin();                    // at start: the login kept in the data folder, if it holds
+//
+// The login is kept across restarts (the session's cookies, owner-only, in the data folder). When any
+// merchant request is answered with an expired login, every label reads "未登录" and a box says
+// "登录已过期，请重新登录" with a button that opens the login window.
 #include "jobs/Job.h"
 #include "web/PlatformSession.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QLabel;
+
 class QTimer;
 
 namespace shangque {
@@ -43,6 +50,11 @@ public:
     // A feature counts as logged in when its label does not read "未登录".
     bool LoggedIn() const;
 
+    // Checks the login kept in the data folder on a worker; the labels follow what the backend says.
+    void RestoreKeptLogin();
+    // The "登录已过期，请重新登录" box while it is open.
+    QMessageBox* expiredBox() const { return m_expiredBox; }
+
     // Opens the login window, or brings the open one to the front.
     LoginWindow* OpenLoginWindow();
     LoginWindow* loginWindow() const;
@@ -61,10 +73,12 @@ private:
     void OnMessage(const std::string& text) override;
     void OnHeartbeatPeriod(int milliseconds) override;
     void OnCloseLoginWindow() override;
+    void OnLoginExpired() override;
 
     template <typename Function> void OnUiThread(Function function);
     void ApplyLabels(const QString& text);
     void ShowMessage(const QString& text);
+    void AskToLogInAgain();
     void Tick();
 
     AppContext& m_context;
@@ -73,7 +87,9 @@ private:
     QString m_text;
     QTimer* m_heartbeat;
     QPointer<LoginWindow> m_window;
+    QPointer<QMessageBox> m_expiredBox;
     Job m_heartbeatJob;
+    Job m_restoreJob;
 };
 
 } // namespace shangque

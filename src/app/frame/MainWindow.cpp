@@ -7,10 +7,12 @@
 #include "backend/PromotionPage.h"
 #include "backend/ShopDataPage.h"
 #include "frame/AppContext.h"
+#include "frame/LoginLabels.h"
 #include "frame/ProxyDialog.h"
 #include "frame/SettingsBinding.h"
 #include "frame/StartPage.h"
 #include "frame/TrayIcon.h"
+#include "frame/WindowPlacement.h"
 #include "web/LoginWindow.h"
 #include "web/PasswordKeychain.h"
 #include "monitor/CompetitorPage.h"
@@ -20,9 +22,12 @@
 #include "ranking/CategoryRankPage.h"
 #include "ranking/KeywordRankPage.h"
 #include "ranking/SuggestionPage.h"
+#include "ranking/TimedQuery.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -61,9 +66,14 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_tray, &TrayIcon::toggleRequested, this, &MainWindow::ToggleVisible);
     connect(m_tray, &TrayIcon::closeRequested, this, &MainWindow::Shutdown);
 
+    // every secondary window opens centred on this one, wholly on the screen
+    WindowPlacement::Install(this);
+
     m_tabs->setCurrentIndex(kStartPageIndex);
     SettingsBinding::RestoreWindow(this, true, m_context.settingsPath);
     m_startPage->StartAnnouncement();
+    // the merchant login of the last run, when the backend still knows it
+    LoginLabels::Of(m_context).RestoreKeptLogin();
 }
 
 MainWindow::~MainWindow()
@@ -160,8 +170,72 @@ void MainWindow::ToggleVisible()
         ShowCentred();
 }
 
+QStringList MainWindow::RunningWork() const
+{
+    QStringList running;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget* page = m_tabs->widget(i);
+        bool busy = false;
+        for (const TimedQuery* timed : page->findChildren<TimedQuery*>())
+            busy = busy || timed->IsWaiting();
+        // the watchers' passes and the promotion page's rank refresh run on timers of a minute or more
+        for (const QTimer* timer : page->findChildren<QTimer*>())
+            busy = busy || (timer->isActive() && timer->interval() >= 60000);
+        if (const auto* refunds = qobject_cast<const RefundPage*>(page))
+            busy = busy || refunds->IsWatching();
+        if (const auto* groupOrders = qobject_cast<const GroupOrderPage*>(page))
+            busy = busy || groupOrders->timer()->isActive();
+        if (const auto* competitors = qobject_cast<const CompetitorPage*>(page))
+            busy = busy || competitors->refreshTimer()->isActive();
+        if (busy)
+            running << m_tabs->tabText(i);
+    }
+    for (const LimitRaiserWindow* raiser : findChildren<LimitRaiserWindow*>()) {
+        if (raiser->Running()) {
+            running << QStringLiteral("计划自动加价");
+            break;
+        }
+    }
+    return running;
+}
+
+MainWindow::CloseChoice MainWindow::AskBeforeClosing(const QStringList& running)
+{
+    const bool canMinimise = m_tray && m_tray->HoldsWindow();
+    const QString text = QString::fromUtf8(kCloseQuestion) + QStringLiteral("\n正在运行：")
+                         + running.join(QStringLiteral("、"));
+    if (m_closeChooser)
+        return m_closeChooser(text, canMinimise);
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
+    QPushButton* minimise = canMinimise ? box.addButton(QStringLiteral("最小化到托盘"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* quit = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(minimise ? minimise : cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (minimise && box.clickedButton() == minimise)
+        return CloseChoice::MinimiseToTray;
+    return box.clickedButton() == quit ? CloseChoice::Quit : CloseChoice::Cancel;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_shutDown) {
+        const QStringList running = RunningWork();
+        if (!running.isEmpty()) {
+            switch (AskBeforeClosing(running)) {
+            case CloseChoice::MinimiseToTray:
+                event->ignore();
+                hide(); // the watchers go on; the tray icon brings the window back
+                return;
+            case CloseChoice::Cancel:
+                event->ignore();
+                return;
+            case CloseChoice::Quit:
+                break;
+            }
+        }
+    }
     Shutdown();
     event->accept();
 }

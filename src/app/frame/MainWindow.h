@@ -4,12 +4,17 @@
 // Typed settings are restored when it is created and saved by Shutdown(), which the close box, the tray's
 // "关闭" and the end-of-session signals all run; Shutdown then emits quitRequested (main() quits on it).
 // Minimising hides the window when the tray icon can bring it back; a left click on the tray icon toggles it.
+// Closing the window while a watcher or a timed lookup runs asks first ("监控正在运行，关闭后将停止。"):
+// minimise to the tray (only when there is a tray), quit, or cancel.
 //
 //   AppContext context;
 //   MainWindow window(context);
 //   QObject::connect(&window, &MainWindow::quitRequested, &app, &QApplication::quit);
 //   window.show();
 #include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QTabWidget;
@@ -42,6 +47,16 @@ public:
     // Save (once), then ask to quit.
     void Shutdown();
 
+    // What runs on a timer right now (watchers, timed lookups), by the names of their tabs; empty when
+    // nothing does.
+    QStringList RunningWork() const;
+
+    enum class CloseChoice { MinimiseToTray, Quit, Cancel };
+    static constexpr const char* kCloseQuestion = "监控正在运行，关闭后将停止。";
+    // The close question: its text and whether the tray can take the window. By default a message box.
+    using CloseChooser = std::function<CloseChoice(const QString& text, bool canMinimise)>;
+    void SetCloseChooser(CloseChooser chooser) { m_closeChooser = std::move(chooser); }
+
     // Shows the window restored and centred on its screen and brings it to the front.
     void ShowCentred();
     // Visible: hide; hidden: ShowCentred.
@@ -56,6 +71,7 @@ protected:
 
 private:
     void AddPages();
+    CloseChoice AskBeforeClosing(const QStringList& running);
 
     AppContext& m_context;
     QTabWidget* m_tabs;
@@ -64,6 +80,7 @@ private:
     QLabel* m_version;
     QLabel* m_shopName;
     bool m_shutDown = false;
+    CloseChooser m_closeChooser;
 };
 
 } // namespace shangque

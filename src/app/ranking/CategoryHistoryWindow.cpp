@@ -30,6 +30,7 @@ CategoryHistoryWindow::CategoryHistoryWindow(CategoryHistory& history, QWidget* 
         { "全部查询", &CategoryHistoryWindow::QueryAll },
         { "删除记录", &CategoryHistoryWindow::DeleteSelected },
         { "看走势图", &CategoryHistoryWindow::ShowTrend },
+        { "导出CSV", &CategoryHistoryWindow::ExportSelected },
     };
     for (const auto& button : buttons)
         connect(AddButton(QString::fromUtf8(button.caption)), &QPushButton::clicked, this, button.action);

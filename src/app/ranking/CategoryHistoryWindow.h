@@ -40,6 +40,11 @@ private:
     std::vector<std::string> GoodsIds() override { return m_history.GoodsIds(); }
     std::vector<std::vector<QString>> RecordRows(const std::string& goodsId) override;
     HistoryResult DeleteGoods(const std::string& goodsId) override { return m_history.DeleteGoods(goodsId); }
+    std::vector<std::string> CsvCaptions() override { return CategoryHistory::CsvCaptions(); }
+    std::vector<std::vector<std::string>> CsvRows(const std::string& goodsId) override
+    {
+        return m_history.CsvRows(goodsId);
+    }
 
     CategoryHistory& m_history;
     GoodsBoxHandler m_goodsBox;

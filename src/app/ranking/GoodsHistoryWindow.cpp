@@ -4,15 +4,20 @@
 #include "frame/BackgroundTask.h"
 #include "frame/NoticeBox.h"
 #include "store/Database.h"
+#include "table/CsvFile.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
 #include "widgets/ReportList.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,6 +123,31 @@ void GoodsHistoryWindow::DeleteSelected()
         ShowMessage(QStringLiteral("请选择宝贝id。"));
         return;
     }
+    // One click would remove every record of the goods item: asked first, as the competitor list does.
+    const QString question = QStringLiteral("请确定是否要删除宝贝 %1 的全部排名记录？删除后将无法恢复排名记录！").arg(goodsId);
+    QPointer<GoodsHistoryWindow> self(this);
+    auto agreed = [self, goodsId] {
+        if (self && self->SelectedGoods() == goodsId)
+            self->DeleteGoodsNow(goodsId);
+    };
+    if (m_confirm) {
+        m_confirm(question, agreed);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), question, QMessageBox::Ok | QMessageBox::Cancel,
+                                this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::buttonClicked, this, [box, agreed](QAbstractButton* button) {
+        if (box->standardButton(button) == QMessageBox::Ok)
+            agreed();
+    });
+    box->open();
+}
+
+void GoodsHistoryWindow::DeleteGoodsNow(const QString& goodsId)
+{
     const HistoryResult deleted = DeleteGoods(goodsId.toStdString());
     if (!deleted.ok) {
         ShowMessage(deleted.messages);
@@ -134,6 +164,40 @@ void GoodsHistoryWindow::DeleteSelected()
     m_rows->Clear();
     LoadPictureInto(m_picture, QString(), m_pictureLoader);
     ShowMessage(QStringLiteral("删除成功。"));
+}
+
+void GoodsHistoryWindow::ExportSelected()
+{
+    const QString goodsId = SelectedGoods();
+    if (goodsId.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择宝贝id。"));
+        return;
+    }
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), goodsId + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"));
+    if (!file.isEmpty())
+        ExportSelectedTo(file);
+}
+
+bool GoodsHistoryWindow::ExportSelectedTo(const QString& chosen)
+{
+    const QString goodsId = SelectedGoods();
+    if (goodsId.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择宝贝id。"));
+        return false;
+    }
+    QString file = chosen;
+    if (!file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        file += QStringLiteral(".csv");
+    const auto rows = CsvRows(goodsId.toStdString());
+    std::string reason;
+    if (!WriteCsvFile(std::filesystem::path(file.toStdU16String()), CsvCaptions(), rows, &reason)) {
+        ShowMessage(QStringLiteral("导出失败：") + QDir::toNativeSeparators(file) + QLatin1Char('\n')
+                    + QString::fromStdString(reason));
+        return false;
+    }
+    ShowMessage(QStringLiteral("导出成功，共 %1 条记录\n").arg(rows.size()) + QDir::toNativeSeparators(file));
+    return true;
 }
 
 void GoodsHistoryWindow::ShowMessage(const std::vector<std::string>& messages)

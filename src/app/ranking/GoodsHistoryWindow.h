@@ -1,7 +1,8 @@
 #pragma once
 // What the rank tabs' history windows have in common: the goods ids that have a history in a list on the
 // left, the rows of the selected one in the middle, its main picture with the window's buttons below it on
-// the right, "删除记录" for the selected goods id, and the messages. A window over one history store
+// the right, "删除记录" for the selected goods id (asked first), "导出CSV" of its whole history (the same file
+// as the CLI's --export), and the messages. A window over one history store
 // derives from it, names its rows and adds its own buttons and actions (KeywordHistoryWindow,
 // CategoryHistoryWindow); it calls Reload() at the end of its constructor, and its Open() shows it with
 // ShowOnItsOwn().
@@ -36,13 +37,23 @@ public:
     // Where the window's messages go; by default a message box.
     using MessageSink = std::function<void(const QString& text)>;
 
+    // Asks `question` and calls `agreed` if the merchant agrees; by default a window-modal box.
+    using Confirm = std::function<void(const QString& question, std::function<void()> agreed)>;
+
     void SetPictureLoader(PictureLoader loader) { m_pictureLoader = std::move(loader); }
     void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
+    void SetConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 
     // Reads the goods ids again (what opening the window does).
     void Reload();
     void SelectGoods(const QString& goodsId);
+    // "删除记录": asks, then deletes the selected goods item's whole history.
     void DeleteSelected();
+    // "导出CSV": a save dialog, then ExportSelectedTo.
+    void ExportSelected();
+    // Writes the selected goods item's whole history to `file` (".csv" added when it has no such ending)
+    // and says how it went. False when nothing is selected or the file could not be written.
+    bool ExportSelectedTo(const QString& file);
 
     QListWidget* goodsList() const { return m_goodsList; }
     QLabel* picture() const { return m_picture; }
@@ -66,6 +77,9 @@ protected:
     // The rows listed for a goods id, in the row list's columns.
     virtual std::vector<std::vector<QString>> RecordRows(const std::string& goodsId) = 0;
     virtual HistoryResult DeleteGoods(const std::string& goodsId) = 0;
+    // The whole history of a goods id as a spreadsheet table.
+    virtual std::vector<std::string> CsvCaptions() = 0;
+    virtual std::vector<std::vector<std::string>> CsvRows(const std::string& goodsId) = 0;
 
     // A button below the picture (and the buttons added before it).
     QPushButton* AddButton(const QString& caption);
@@ -76,6 +90,8 @@ protected:
     void ShowMessage(const QString& text);
 
 private:
+    void DeleteGoodsNow(const QString& goodsId);
+
     QListWidget* m_goodsList;
     QString m_shownGoods;
     ReportList* m_rows;
@@ -83,6 +99,7 @@ private:
     QVBoxLayout* m_side;
     PictureLoader m_pictureLoader;
     MessageSink m_messageSink;
+    Confirm m_confirm;
 };
 
 } // namespace shangque

@@ -23,6 +23,7 @@ KeywordHistoryWindow::KeywordHistoryWindow(KeywordHistory& history, QWidget* par
 
     connect(AddButton(QStringLiteral("查排名")), &QPushButton::clicked, this, &KeywordHistoryWindow::LookUpRanks);
     connect(AddButton(QStringLiteral("删除记录")), &QPushButton::clicked, this, &KeywordHistoryWindow::DeleteSelected);
+    connect(AddButton(QStringLiteral("导出CSV")), &QPushButton::clicked, this, &KeywordHistoryWindow::ExportSelected);
 
     Reload();
 }
@@ -57,8 +58,10 @@ void KeywordHistoryWindow::LookUpRanks()
     for (int row = 0; row < keywordList()->RowCount(); ++row)
         keywords += keywordList()->Cell(row, 1) + QStringLiteral("\r\n");
     const QString goodsId = SelectedGoods();
+    // as deep as the goods item's last lookup, so that a keyword found beyond page 1 is looked for there
+    const int pages = goodsId.isEmpty() ? 0 : m_history.LastLookupPages(goodsId.toStdString());
     if (m_rankLookup)
-        m_rankLookup(goodsId, keywords);
+        m_rankLookup(goodsId, keywords, pages);
     close();
 }
 

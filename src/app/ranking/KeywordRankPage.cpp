@@ -374,8 +374,10 @@ void KeywordRankPage::RunTitleSplit()
 void KeywordRankPage::OpenHistory()
 {
     KeywordHistoryWindow* window = KeywordHistoryWindow::Open(*m_history, this);
-    window->SetRankLookupHandler([this](const QString& goodsId, const QString& keywords) {
+    window->SetRankLookupHandler([this](const QString& goodsId, const QString& keywords, int pages) {
         m_goodsId->setEditText(goodsId);
+        if (pages > 0)
+            m_pages->setText(QString::number(pages));
         QString text = keywords;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (text.endsWith(QLatin1Char('\n')))

@@ -59,6 +59,18 @@ public:
         }
     }
 
+    void LevelStarted(std::size_t root, std::size_t roots, MiningLevel level) override
+    {
+        SuggestionPage* page = m_page;
+        const std::uint64_t generation = m_generation;
+        QMetaObject::invokeMethod(
+            page,
+            [page, generation, root = int(root), roots = int(roots), level = int(level)] {
+                page->OnLevel(generation, root, roots, level);
+            },
+            Qt::QueuedConnection);
+    }
+
     void Finished(const std::string& message) override
     {
         SuggestionPage* page = m_page;
@@ -117,6 +129,8 @@ void SuggestionPage::BuildControls()
     m_mineButton->setObjectName(QStringLiteral("按钮2搜索下拉框选词2挖词"));
     m_stopButton = new QPushButton(QStringLiteral("停止"), this);
     m_stopButton->setObjectName(QStringLiteral("按钮2搜索下拉框选词2停止"));
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("标签2搜索下拉框选词2进度"));
 
     m_table = new ImageGrid(this);
     m_table->setObjectName(QStringLiteral("高级表格2搜索下拉框选词2长尾词"));
@@ -140,6 +154,7 @@ void SuggestionPage::BuildControls()
     buttons->addWidget(m_mineButton);
     buttons->addWidget(m_stopButton);
     left->addLayout(buttons);
+    left->addWidget(m_progress);
     left->addWidget(hint, 3);
 
     auto* right = new QVBoxLayout;
@@ -184,7 +199,10 @@ void SuggestionPage::StartMining()
     input.root_words = SuggestionMiner::SplitRootWords(m_rootWords->toPlainText().toStdString());
     input.goods_totals = m_goodsTotals->isChecked();
 
-    SetTableRows(SuggestionMiner::kTableCapacity);
+    // A new run replaces the last results; the table grows as the words arrive.
+    ClearTable();
+    m_root = m_roots = m_level = 0;
+    m_progress->setText(QStringLiteral("挖词中…"));
     m_mineButton->setText(QStringLiteral("挖词中"));
     m_mineButton->setEnabled(false);
     m_relay = std::make_shared<Relay>(this, m_generation.Next());
@@ -199,7 +217,8 @@ void SuggestionPage::StopMining()
     TakePendingRows();
     m_relay.reset();
     m_generation.Next();
-    SetTableRows(TrimmedRows(SuggestionMiner::kMarginAfterStop));
+    SetTableRows(m_miner->RowCounter() + 1);
+    m_progress->setText(QStringLiteral("已停止，共挖 %1 词").arg(m_miner->RowCounter()));
     SetIdle();
 }
 
@@ -221,8 +240,7 @@ bool SuggestionPage::TakePendingRows(std::size_t limit)
     const std::vector<LongTailRow> rows = m_relay->Take(limit, more);
     if (rows.empty())
         return more;
-    // Rows land in the empty rows the run made room for; should one not fit (the table was emptied
-    // meanwhile), the table grows to take it rather than lose it.
+    // The table grows to take the batch: no empty row is ever shown below the words.
     int lastIndex = 0;
     for (const LongTailRow& row : rows)
         lastIndex = std::max(lastIndex, row.number - 1);
@@ -235,7 +253,29 @@ bool SuggestionPage::TakePendingRows(std::size_t limit)
             m_table->SetText(row.number - 1, column, QString::fromStdString(cells[column]));
     }
     m_table->setUpdatesEnabled(true);
+    m_table->scrollToBottom(); // the newest words stay in view
+    ShowProgress();
     return more;
+}
+
+void SuggestionPage::OnLevel(std::uint64_t generation, int root, int roots, int level)
+{
+    if (!m_generation.IsCurrent(generation))
+        return;
+    m_root = root;
+    m_roots = roots;
+    m_level = level;
+    ShowProgress();
+}
+
+void SuggestionPage::ShowProgress()
+{
+    if (!m_relay || m_level == 0)
+        return;
+    QString text = QStringLiteral("已挖 %1 词，第 %2/3 层").arg(m_miner->RowCounter()).arg(m_level);
+    if (m_roots > 1)
+        text += QStringLiteral("（根词 %1/%2）").arg(m_root).arg(m_roots);
+    m_progress->setText(text);
 }
 
 void SuggestionPage::OnFinished(std::uint64_t generation, const QString& message)
@@ -244,7 +284,8 @@ void SuggestionPage::OnFinished(std::uint64_t generation, const QString& message
         return;
     TakePendingRows();
     m_relay.reset();
-    SetTableRows(TrimmedRows(SuggestionMiner::kMarginAfterFinish));
+    SetTableRows(m_miner->RowCounter() + 1);
+    m_progress->setText(QStringLiteral("挖词完成，共 %1 词").arg(m_miner->RowCounter()));
     NoticeBox(message, QGuiApplication::applicationDisplayName());
     SetIdle();
 }
@@ -274,12 +315,6 @@ void SuggestionPage::ClearTable()
             m_relay->Discard();
     });
     m_table->Clear();
-}
-
-int SuggestionPage::TrimmedRows(int margin) const
-{
-    // Trimming never grows the table past the size it had while the run went.
-    return std::min(m_miner->RowCounter() + margin, int(SuggestionMiner::kTableCapacity));
 }
 
 void SuggestionPage::SetTableRows(int rows)

@@ -1,7 +1,8 @@
 #pragma once
-// Tab page "搜索下拉框选词" of the main window: the merchant types root words, "挖词" mines their
-// search-box suggestions three levels deep (SuggestionMiner on a worker) and the long-tail table fills
-// in batches; "停止" ends the run at once. Right click on the table copies or empties it.
+// Tab page "搜索下拉框选词" of the main window: the merchant types root words, "挖词" empties the table and
+// mines their search-box suggestions three levels deep (SuggestionMiner on a worker); the long-tail table
+// grows in batches with its end kept in view, and a progress line counts the words ("已挖 1234 词，第 2/3
+// 层"). "停止" ends the run at once. The table never holds blank rows. Right click copies or empties it.
 // Created by MainWindow with the process-wide AppContext.
 #include "jobs/JobGeneration.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -27,8 +29,7 @@ public:
     explicit SuggestionPage(AppContext& context, QWidget* parent = nullptr);
     ~SuggestionPage() override;
 
-    // The table's rows, the header row included, as the run states set them: 15000 while a run goes,
-    // the row counter plus 50 after a finished run, plus 5 after a stop (at most 15000); 1 when emptied.
+    // The table's rows, the header row included: the words shown plus 1.
     int TableRows() const;
     // The last data row written.
     int RowCounter() const;
@@ -38,6 +39,7 @@ public:
     QPushButton* mineButton() const { return m_mineButton; }
     QPushButton* stopButton() const { return m_stopButton; }
     ImageGrid* table() const { return m_table; }
+    QLabel* progressLabel() const { return m_progress; }
 
 public slots:
     void StartMining();
@@ -54,10 +56,11 @@ private:
     void ShowTableMenu(const QPoint& position);
     void FlushRows(std::uint64_t generation);
     void OnFinished(std::uint64_t generation, const QString& message);
+    void OnLevel(std::uint64_t generation, int root, int roots, int level);
+    void ShowProgress();
     // Shows up to `limit` rows that arrived; true when more are waiting.
     bool TakePendingRows(std::size_t limit = SIZE_MAX);
     void SetTableRows(int rows);
-    int TrimmedRows(int margin) const;
     void SetIdle();
 
     AppContext& m_context;
@@ -66,6 +69,8 @@ private:
     QPushButton* m_mineButton = nullptr;
     QPushButton* m_stopButton = nullptr;
     ImageGrid* m_table = nullptr;
+    QLabel* m_progress = nullptr;
+    int m_root = 0, m_roots = 0, m_level = 0; // where the run is, for the progress line
 
     JobGeneration m_generation;
     std::shared_ptr<Relay> m_relay; // the sink of the current run

@@ -1,10 +1,12 @@
 #include "widgets/ReportList.h"
 
+#include "frame/NoticeBox.h"
 #include "table/XlsExport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -110,12 +112,33 @@ QAction* ReportList::AddExportAction(const QString& caption)
     return action;
 }
 
+QString ReportList::ExportTarget(const QString& chosenName)
+{
+    // A name typed as "orders.xls" in the save dialog stays orders.xls (not orders.xls.xls).
+    if (chosenName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return chosenName;
+    return chosenName + QStringLiteral(".xls");
+}
+
 bool ReportList::ExportTo(const QString& chosenName) const
 {
     if (chosenName.isEmpty())
         return false;
-    const QString target = chosenName + QStringLiteral(".xls");
+    const QString target = ExportTarget(chosenName);
     return ExportListToXls(m_model->ToListTable(), std::filesystem::path(target.toStdU16String()), true);
+}
+
+bool ReportList::ExportChosen(const QString& chosenName)
+{
+    const bool ok = ExportTo(chosenName);
+    const QString file = QDir::toNativeSeparators(ExportTarget(chosenName));
+    const QString text = ok ? QStringLiteral("导出成功\n") + file
+                            : QStringLiteral("导出失败：") + file + QStringLiteral("\n请检查文件夹是否存在、能否写入。");
+    if (m_messageSink)
+        m_messageSink(text);
+    else
+        NoticeBox(text);
+    return ok;
 }
 
 void ReportList::ExportWithDialog()
@@ -123,7 +146,7 @@ void ReportList::ExportWithDialog()
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出表格"), QString(),
                                                       QStringLiteral("表格文件 (*.xls);;所有文件 (*)"));
     if (!name.isEmpty())
-        ExportTo(name);
+        ExportChosen(name);
 }
 
 } // namespace shangque

@@ -15,6 +15,7 @@
 #include "widgets/ReportListModel.h"
 
 #include <QTreeView>
+#include <functional>
 #include <map>
 
 class QMenu;
@@ -61,17 +62,25 @@ public:
     QAction* AddAction(const QString& caption);
     // "复制id" and the like: puts the current row's text of `column` on the clipboard.
     QAction* AddCopyAction(const QString& caption, int column);
-    // "导出表格": file dialog, then ExportTo(chosen name).
+    // "导出表格": file dialog, then ExportChosen(chosen name).
     QAction* AddExportAction(const QString& caption = QStringLiteral("导出表格"));
 
-    // Writes the list with its header to chosenName + ".xls" (always appended). Shows no message.
+    // The file an export writes: the chosen name, with ".xls" added unless it already ends so.
+    static QString ExportTarget(const QString& chosenName);
+    // Writes the list with its header to ExportTarget(chosenName). Shows no message.
     bool ExportTo(const QString& chosenName) const;
+    // ExportTo, then says how it went ("导出成功" with the file, or "导出失败：" with it).
+    bool ExportChosen(const QString& chosenName);
+    // Where that message goes; by default a NoticeBox.
+    void SetMessageSink(std::function<void(const QString& text)> sink) { m_messageSink = std::move(sink); }
     ListTable ToListTable() const { return m_model->ToListTable(); }
 
 signals:
     void sorted(int column);
 
 private:
+    std::function<void(const QString& text)> m_messageSink;
+
     struct SortRule {
         SortKind kind = SortKind::Text;
         bool ascending = true;

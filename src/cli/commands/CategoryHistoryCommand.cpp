@@ -52,12 +52,7 @@ SHANGQUE_CLI_COMMAND(RunCategoryHistory, "category-history",
         return 0;
     }
     if (parsed.Has("--export")) {
-        std::vector<CsvRow> rows;
-        for (CategoryRecord& record : history.Records(goodsId))
-            rows.push_back({ std::move(record.rank1), std::move(record.rank2), std::move(record.rank3),
-                std::move(record.sales), std::move(record.price), std::move(record.time) });
-        return ExportHistory(ctx, parsed.Value("--export"),
-            { "一级排名", "二级排名", "三级排名", "销量", "价格（元）", "查询时间" }, rows);
+        return ExportHistory(ctx, parsed.Value("--export"), CategoryHistory::CsvCaptions(), history.CsvRows(goodsId));
     }
     if (parsed.Has("--delete"))
         return ReportHistoryDeleted(ctx, history.DeleteGoods(goodsId));

@@ -52,11 +52,7 @@ SHANGQUE_CLI_COMMAND(RunKeywordHistory, "keyword-history",
         return 0;
     }
     if (parsed.Has("--export")) {
-        std::vector<CsvRow> rows;
-        for (KeywordRecord& record : history.AllRecords(goodsId))
-            rows.push_back({ std::move(record.keyword), std::move(record.ranking), std::move(record.sales),
-                std::move(record.price), std::move(record.time) });
-        return ExportHistory(ctx, parsed.Value("--export"), { "关键词", "排名", "销量", "价格", "时间" }, rows);
+        return ExportHistory(ctx, parsed.Value("--export"), KeywordHistory::CsvCaptions(), history.CsvRows(goodsId));
     }
     if (parsed.Has("--delete"))
         return ReportHistoryDeleted(ctx, history.DeleteGoods(goodsId));

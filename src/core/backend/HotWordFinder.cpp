@@ -233,8 +233,15 @@ HotWordSummary HotWordFinder::QueryHotWords(PlatformSession& session, const HotW
         const std::string unreadable = answer.arrived ? UnreadableHotWords(answer.text) : answer.failure;
         if (!answer.arrived || !unreadable.empty()) {
             // A refusal or a lost answer is a failure, never an empty result.
-            if (!failed)
-                summary.message = unreadable.empty() ? std::string(kFailedMessage) : unreadable;
+            if (!failed) {
+                // a refusal of this one word is named with the word; a captcha or a lost login is not the word's
+                const auto refusal = answer.arrived ? ReadPlatformRefusal(answer.text) : std::nullopt;
+                if (refusal && !refusal->verification && !refusal->expired_login && !refusal->text.empty()
+                    && !words[i].empty())
+                    summary.message = words[i] + "：" + refusal->text;
+                else
+                    summary.message = unreadable.empty() ? std::string(kFailedMessage) : unreadable;
+            }
             failed = true;
         } else {
             rows = ParseHotWords(answer.text);

@@ -1,6 +1,8 @@
 #pragma once
 // The options of a trend chart (ranks, sales and price over the lookup times), shared by the keyword and
-// the category rank histories: always seven line series, unnamed empty ones after the named.
+// the category rank histories: always seven line series, unnamed empty ones after the named. Ranks,
+// sales and prices each have their own value axis (the ranks' reversed, 1 at the top; a rank of 0, not on
+// the pages, is a gap), so a sales line in the thousands never flattens a rank line.
 //
 //   std::string option_text = BuildTrendOptions(ChartOptions::Document(), keyword, goods_id, times,
 //       {{"销量", sales}, {"排名", ranks}, {"价格", prices}});
@@ -19,6 +21,10 @@ struct TrendSeries {
 };
 
 inline constexpr std::size_t kTrendSeriesCount = 7;
+
+// The value axis of a series (its yAxisIndex), by its name: "销量" sales, "价格" price, else ranks.
+enum class TrendAxis { Rank = 0, Sales = 1, Price = 2 };
+TrendAxis TrendAxisOf(const std::string& seriesName);
 
 // Starts the document afresh, fills it and returns its text (JsonDoc::ToText). Series beyond the
 // given ones, up to seven, have no name and no data.

@@ -274,6 +274,7 @@ ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
     for (const std::string& goodsId : goodsIds) {
         int position = 0;
         bool found = false;
+        bool unread = false;
         for (int page = 1; page <= kPages; ++page) {
             if (!channelKnown || (input.channel != kNewArrivals && input.sub_channel == -1)) {
                 sink.Message(kChooseSubChannelMessage);
@@ -287,6 +288,7 @@ ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
                 return summary;
             if (!text) {
                 // the positions after this page are unknown: a hit before it stands, none is no rank
+                unread = true;
                 if (input.list_all) {
                     summary.listing_failed = true;
                 } else if (!found) {
@@ -324,6 +326,14 @@ ActivityLookupSummary ActivityRankFinder::RunActivityLookup(
             summary.rows += static_cast<int>(rows.size());
             if (!rows.empty())
                 sink.RowsAdded(std::move(rows));
+        }
+        if (!input.list_all && !found && !unread) {
+            // read to the end without a hit: a row of its own says so, rather than nothing
+            ActivityRankRow row;
+            row.goods_id = goodsId;
+            row.rank = kNotFoundText;
+            ++summary.rows;
+            sink.RowsAdded({ row });
         }
     }
     summary.completed = true;

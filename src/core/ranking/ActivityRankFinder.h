@@ -83,6 +83,8 @@ public:
     static constexpr const char* kMissingGoodsMessage = "请填写宝贝id";
     static constexpr const char* kBadGoodsIdMessage = "宝贝id只能是数字";
     static constexpr const char* kFailedText = "查询失败";
+    // "活动排名" of a goods id read to the end of the pages without a hit.
+    static constexpr const char* kNotFoundText = "未找到排名";
     // The closing message when goods ids could not be checked; their ids follow, one per line.
     static constexpr const char* kFailedGoodsMessage = "查询失败（网络或平台没有回应）的宝贝id：";
     static constexpr const char* kListingFailedMessage = "查询失败：列表没有读完（网络或平台没有回应）。";

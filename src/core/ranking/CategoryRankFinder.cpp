@@ -86,6 +86,7 @@ struct CategoryRankFinder::Run {
         int position = 0;
         int paid = 0;
         std::string result;
+        bool resultPaid = false; // the hit that gave `result` was a paid one
     };
 
     explicit Run(CategoryLookupInput in)
@@ -305,11 +306,26 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             for (int level = 1; level <= 3; ++level) {
                 bool failed = false;
                 result.ranks[level - 1] = ScanCategoryLevel(*run, goodsId, level, sink, stop, failed);
+                {
+                    std::lock_guard guard(run->levels[level - 1].lock);
+                    result.paid[level - 1] = run->levels[level - 1].resultPaid;
+                }
                 result.failed = result.failed || failed;
                 result.unread[level - 1] = failed;
             }
             if (stop.stop_requested())
                 return summary;
+            if (!run->rowFlag && !result.failed) {
+                // Not on the pages of any chosen level: a row of its own says so, rather than nothing.
+                CategoryRankRow row;
+                row.goods_id = goodsId;
+                for (int level = 0; level < 3; ++level)
+                    if (run->input.category_ids[level] != -1)
+                        row.ranks[level] = kNotFoundText;
+                run->rowKey = ++run->keys;
+                sink.RowAdded(run->rowKey, row);
+                run->rowFlag = true;
+            }
             if (result.failed) { // a check that read nothing is no rank: nothing is stored
                 summary.failed_goods.push_back(goodsId);
                 sink.GoodsDone(result);
@@ -325,10 +341,15 @@ CategoryLookupSummary CategoryRankFinder::RunCategoryLookup(
             if (const auto last = m_history.LastRecord(goodsId)) {
                 result.has_previous = true;
                 result.previous = { RankPlace(last->rank1), RankPlace(last->rank2), RankPlace(last->rank3) };
+                // like with like: a paid place is compared only with a paid one, a natural with a natural
+                const std::array<bool, 3> lastPaid = m_history.LastPaidLevels(goodsId);
+                for (int level = 0; level < 3; ++level)
+                    if (RankPlace(result.ranks[level]) > 0 && result.paid[level] != lastPaid[level])
+                        result.previous[level] = 0;
             }
             result.change = ChangeText(run->input.category_ids, result);
-            const HistoryResult stored = m_history.StoreCategoryRank(
-                goodsId, result.ranks[0], result.ranks[1], result.ranks[2], result.time, result.sales, result.price);
+            const HistoryResult stored = m_history.StoreCategoryRank(goodsId, result.ranks[0], result.ranks[1],
+                result.ranks[2], result.time, result.sales, result.price, &result.paid);
             result.stored = stored.ok;
             for (const std::string& message : stored.messages)
                 sink.Message(message, {});
@@ -359,6 +380,7 @@ std::string CategoryRankFinder::ScanCategoryLevel(Run& run, const std::string& g
         state.paid = 0;
         state.running = true;
         state.result.clear();
+        state.resultPaid = false;
     }
     const CategoryLookupInput& input = run.input;
     const long long categoryId = input.category_ids[level - 1];
@@ -436,6 +458,7 @@ void CategoryRankFinder::MatchCategoryItems(Run& run, const CategoryListing& pag
             std::lock_guard guard(state.lock);
             sink.RankSet(run.rowKey, level, state.position, paid ? state.paid : 0);
             state.result = std::to_string(state.position);
+            state.resultPaid = paid;
             if (!listAll)
                 state.running = false; // the level is done after this page
         }

@@ -48,13 +48,14 @@ struct CategoryLookupInput {
 struct CategoryGoodsResult {
     std::string goods_id;
     std::array<std::string, 3> ranks; // "" when not found or the level was not chosen
+    std::array<bool, 3> paid {}; // the rank of that level is a paid hit
     std::string sales;
     std::string price;
     std::string time;
     bool stored = false;
     bool failed = false; // a chosen level could not be read up to a hit: "查询失败", nothing stored
-    // The goods item's record before this lookup, per level (0: not on the pages then), and the "变化"
-    // text of its row.
+    // The goods item's record before this lookup, per level (0: not on the pages then, or a place of the
+    // other kind, paid or natural, which is no comparison), and the "变化" text of its row.
     bool has_previous = false;
     std::array<int, 3> previous {};
     std::string change;
@@ -105,6 +106,8 @@ public:
     static constexpr const char* kDoneMessage = "完成！如空白说明无排名！";
     static constexpr const char* kDoneCaption = "默认查3000名以内";
     static constexpr const char* kMissingGoodsMessage = "请填写要查的宝贝id";
+    // The rank cells of the chosen levels of a goods id found in none of them.
+    static constexpr const char* kNotFoundText = "未找到排名";
     static constexpr const char* kBadGoodsIdMessage = "宝贝id只能是数字";
     static constexpr const char* kFailedText = "查询失败";
     // The closing message when goods ids could not be checked; their ids follow, one per line.

@@ -163,9 +163,9 @@ KeywordLookupSummary KeywordRankFinder::RunPageLookup(const KeywordLookupInput& 
 
     for (const std::string& keyword : keywords) {
         KeywordOutcome outcome{keyword, {}, false, {}};
-        if (const auto last = m_history.LastRecord(input.goods_id, keyword))
-            outcome.previous = {true, RankPlace(last->ranking)};
-        if (stop.stop_requested() || !LookupKeyword(input, keyword, sink, stop, outcome)) {
+        KeywordSearch search;
+        search.previous = m_history.PreviousLookup(input.goods_id, keyword);
+        if (stop.stop_requested() || !LookupKeyword(input, keyword, sink, stop, outcome, search)) {
             summary.stopped = true;
             return summary;
         }
@@ -176,8 +176,10 @@ KeywordLookupSummary KeywordRankFinder::RunPageLookup(const KeywordLookupInput& 
                 return summary;
             }
             const std::string rank = outcome.rank == kNotFoundText ? "0" : outcome.rank;
+            const KeywordLookupDetail detail{search.pagesRead, std::to_string(search.natural),
+                                             std::to_string(search.paid)};
             HistoryResult stored = m_history.StoreKeywordRank(input.goods_id, keyword, rank, goods.sales, price,
-                                                              FormatDateTime(LocalNow()));
+                                                              FormatDateTime(LocalNow()), &detail);
             if (!stored.ok) {
                 for (const std::string& message : stored.messages)
                     sink.Message(message);
@@ -194,7 +196,8 @@ KeywordLookupSummary KeywordRankFinder::RunPageLookup(const KeywordLookupInput& 
 }
 
 bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std::string& keyword,
-                                      KeywordRankSink& sink, std::stop_token stop, KeywordOutcome& outcome)
+                                      KeywordRankSink& sink, std::stop_token stop, KeywordOutcome& outcome,
+                                      KeywordSearch& search)
 {
     KeywordFinderLock lock(m_gate, stop);
     if (!lock)
@@ -219,11 +222,18 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
             pageFailed = true;
             break;
         }
+        search.pagesRead = page;
         std::vector<KeywordRankRow> rows;
         MatchSearchItems(read.items, options, counters, &rows);
         for (KeywordRankRow& row : rows)
             if (row.goods_id == input.goods_id) {
-                row.change = RankChangeText(outcome.previous, RankPlace(row.rank), false);
+                // like with like: a paid slot against the last paid place, a natural rank against the
+                // last natural one
+                const bool paid = !row.paid_slot.empty();
+                const int place = RankPlace(row.rank);
+                (paid ? search.paid : search.natural) = place;
+                outcome.previous = search.Previous(paid);
+                row.change = RankChangeText(outcome.previous, place, false);
                 outcome.rank = row.rank; // the last row of the goods item itself gives the rank
             }
         if (!rows.empty())
@@ -234,14 +244,31 @@ bool KeywordRankFinder::LookupKeyword(const KeywordLookupInput& input, const std
     }
     if (!counters.found) {
         outcome.rank = pageFailed ? kFailedText : kNotFoundText;
+        // off the pages: against the natural place, or the paid one when it held only that
+        outcome.previous = search.Previous(search.previous && search.previous->natural == 0);
         KeywordRankRow row;
         row.keyword = keyword;
         row.rank = outcome.rank;
-        row.change = RankChangeText(outcome.previous, 0, outcome.rank == kFailedText);
+        if (!pageFailed && outcome.previous.place > 0 && search.Shallower()) {
+            // The last record was found deeper than this lookup reads: not being on fewer pages says
+            // nothing, so it is no "掉出" (and no rank-drop alert).
+            outcome.previous = {};
+        } else {
+            row.change = RankChangeText(outcome.previous, 0, pageFailed);
+        }
         sink.RowsAdded({row});
     }
     return true;
 }
+
+PreviousRank KeywordSearch::Previous(bool paidHit) const
+{
+    if (!previous)
+        return {};
+    return {true, paidHit ? previous->paid : previous->natural};
+}
+
+bool KeywordSearch::Shallower() const { return previous && previous->pages > pagesRead; }
 
 // ---- promotion mode ---------------------------------------------------------------------------------
 

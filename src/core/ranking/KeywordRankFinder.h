@@ -19,9 +19,11 @@
 #include "ranking/KeywordFinderLock.h"
 #include "ranking/KeywordRankRow.h"
 #include "ranking/RankChange.h"
+#include "store/KeywordHistory.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -29,7 +31,6 @@
 
 namespace shangque {
 
-class KeywordHistory;
 
 // The inputs of one page-mode lookup, read from the tab (or the command line) when it starts.
 struct KeywordLookupInput {
@@ -89,6 +90,19 @@ struct SearchPageRead {
     SearchItem items;
     bool read = false;
     std::chrono::steady_clock::time_point answered; // when the answer (or the failure) came back
+};
+
+// One keyword's search as the lookup compares it with the keyword's last record.
+struct KeywordSearch {
+    std::optional<KeywordPreviousLookup> previous; // the last record, none for a first lookup
+    int pagesRead = 0; // pages read (a failed page ends the reading)
+    int natural = 0;   // the goods item's last natural place on them; 0: none
+    int paid = 0;      // its last paid place; 0: none
+
+    // The record to compare a hit of that kind with.
+    PreviousRank Previous(bool paidHit) const;
+    // This lookup read fewer pages than the last record's (a record without its pages counts as no deeper).
+    bool Shallower() const;
 };
 
 struct MatchOptions {
@@ -167,7 +181,7 @@ private:
     KeywordLookupSummary RunPageLookup(const KeywordLookupInput& input, KeywordRankSink& sink, std::stop_token stop);
     // Reads the keyword's pages and emits their rows; false when stopped.
     bool LookupKeyword(const KeywordLookupInput& input, const std::string& keyword, KeywordRankSink& sink,
-                       std::stop_token stop, KeywordOutcome& outcome);
+                       std::stop_token stop, KeywordOutcome& outcome, KeywordSearch& search);
 
     KeywordFinderGate& m_gate;
     KeywordHistory& m_history;

@@ -150,22 +150,32 @@ bool SuggestionMiner::MineSuggestions(const SuggestionInput& input, SuggestionSi
 {
     MiningState state;
     state.base = Hosts::Get("search_api");
+    // A blank line is no root word: mined, it would bring hundreds of unrelated words.
+    std::vector<std::string> roots;
+    for (const std::string& root : input.root_words)
+        if (root.find_first_not_of(" \t\r\n") != std::string::npos)
+            roots.push_back(root);
     bool goOn = true;
-    for (const std::string& root : input.root_words) {
+    for (std::size_t r = 0; r < roots.size(); ++r) {
         if (!goOn)
             break;
         state.level = MiningLevel::One;
-        goOn = FetchSuggestions(root, input, state, sink, stop);
+        sink.LevelStarted(r + 1, roots.size(), state.level);
+        goOn = FetchSuggestions(roots[r], input, state, sink, stop);
         state.level = MiningLevel::None;
 
+        // The first level-one word is the answer's echo of the root word itself.
         state.level = MiningLevel::Two;
+        sink.LevelStarted(r + 1, roots.size(), state.level);
         for (std::size_t i = 1; goOn && i < state.level_one_words.size(); ++i)
             goOn = FetchSuggestions(state.level_one_words[i], input, state, sink, stop);
         state.level = MiningLevel::None;
         state.level_one_words.clear();
 
+        // Level-two words hold no echo (FetchSuggestions leaves it out), so every one is mined.
         state.level = MiningLevel::Three;
-        for (std::size_t i = 1; goOn && i < state.level_two_words.size(); ++i)
+        sink.LevelStarted(r + 1, roots.size(), state.level);
+        for (std::size_t i = 0; goOn && i < state.level_two_words.size(); ++i)
             goOn = FetchSuggestions(state.level_two_words[i], input, state, sink, stop);
         state.level = MiningLevel::None;
         state.level_two_words.clear();
@@ -203,10 +213,13 @@ bool SuggestionMiner::FetchSuggestions(const std::string& word, const Suggestion
         std::string found = matcher.SubMatch(i, 1);
         if (std::find(kAnswerKeys.begin(), kAnswerKeys.end(), found) != kAnswerKeys.end())
             continue;
+        std::string decoded = UrlDecode(found, true);
+        // Below level one the answer's echo of the mined word is that word's row again: left out.
+        if (state.level != MiningLevel::One && decoded == word)
+            continue;
         if (stop.stop_requested() || TableFull())
             return false;
         std::string total = input.goods_totals ? FetchGoodsTotal(state.base, found, stop) : std::string();
-        std::string decoded = UrlDecode(found, true);
         const MiningLevel level = state.level;
         if (!AddRow(decoded, std::move(total), level, sink, stop))
             return false;

@@ -38,7 +38,7 @@ struct LongTailRow {
 };
 
 struct SuggestionInput {
-    std::vector<std::string> root_words; // in line order; an empty line is a root word of its own
+    std::vector<std::string> root_words; // in line order; blank lines are no root words and are skipped
     bool goods_totals = false; // the "宝贝数量" box: look up the goods total of every word
 };
 
@@ -54,14 +54,14 @@ public:
     virtual void RequestFailed(const std::string& word, const std::string& reason) { }
     // A suggestion request got an answer (whether or not it held words).
     virtual void Answered(const std::string& word) { }
+    // Mining of root word `root` (from 1, of `roots`) goes into `level`: for a progress line.
+    virtual void LevelStarted(std::size_t root, std::size_t roots, MiningLevel level) { }
 };
 
 class SuggestionMiner {
 public:
     static constexpr int kTableCapacity = 15000; // rows of the table while a run goes, header included
     static constexpr int kMaxRows = kTableCapacity - 1; // data rows that fit below the header
-    static constexpr int kMarginAfterFinish = 50; // table rows kept below the counter ...
-    static constexpr int kMarginAfterStop = 5; // ... after a finished or a stopped run
     static constexpr const char* kFinishedMessage = "挖词完成";
 
     // The captions of the long-tail table, in column order.

@@ -12,6 +12,7 @@
 #include "store/HistoryResult.h"
 #include "store/RankHistoryStore.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,8 +41,11 @@ public:
     HistoryResult OpenCategoryHistory();
     bool IsOpen() const;
 
+    // With `paid`, whether each level's rank was a paid hit is kept beside the record (table rankDetail), so
+    // that the next lookup compares a paid place only with a paid one.
     HistoryResult StoreCategoryRank(const std::string& goods_id, const std::string& rank1, const std::string& rank2,
-        const std::string& rank3, const std::string& time, const std::string& sales, const std::string& price);
+        const std::string& rank3, const std::string& time, const std::string& sales, const std::string& price,
+        const std::array<bool, 3>* paid = nullptr);
 
     std::vector<std::string> GoodsIds();
     // The records of a goods item, in the order they were stored.
@@ -49,7 +53,12 @@ public:
     // The latest record of a goods item; none when it has none (or the history cannot be read).
     std::optional<CategoryRecord> LastRecord(const std::string& goods_id);
     // Removes the goods item's table and its IDrecord record.
+    // Which ranks of the latest record were paid hits; all false for a record stored without that.
+    std::array<bool, 3> LastPaidLevels(const std::string& goods_id);
     HistoryResult DeleteGoods(const std::string& goods_id);
+    // The goods item's whole history as a spreadsheet table (the CLI's --export and the window's "导出CSV").
+    static std::vector<std::string> CsvCaptions();
+    std::vector<std::vector<std::string>> CsvRows(const std::string& goods_id);
 
     const std::filesystem::path& File() const { return m_store.File(); }
 

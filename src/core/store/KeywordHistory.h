@@ -27,6 +27,22 @@ struct KeywordRecord {
     std::string time;
 };
 
+// What a record alone does not say about its lookup, kept beside it (table rankDetail): how many pages
+// were read, and the goods item's last natural and last paid place on them ("0": no hit of that kind).
+// A paid slot and a natural rank are different things: each is compared only with its own kind.
+struct KeywordLookupDetail {
+    int pages = 0;
+    std::string natural;
+    std::string paid;
+};
+
+// The last record of a keyword as the next lookup compares with it.
+struct KeywordPreviousLookup {
+    int natural = 0;   // its natural place; 0: not on its pages
+    int paid = 0;      // its paid place; 0: none (or not known: a record stored before details were kept)
+    int pages = 0;     // pages that lookup read; 0: not known
+};
+
 class KeywordHistory {
 public:
     static constexpr const char* kFileName = "Keywords.mdb";
@@ -40,7 +56,8 @@ public:
     bool IsOpen() const;
 
     HistoryResult StoreKeywordRank(const std::string& goods_id, const std::string& keyword, const std::string& rank,
-        const std::string& sales, const std::string& price, const std::string& time);
+        const std::string& sales, const std::string& price, const std::string& time,
+        const KeywordLookupDetail* detail = nullptr);
 
     std::vector<std::string> GoodsIds();
     // The distinct keywords of a goods item.
@@ -49,8 +66,16 @@ public:
     std::vector<KeywordRecord> Records(const std::string& goods_id, const std::string& keyword);
     // The latest record of one keyword; none when it has no record (or the history cannot be read).
     std::optional<KeywordRecord> LastRecord(const std::string& goods_id, const std::string& keyword);
+    // The latest record of one keyword with its lookup's detail; none when it has no record.
+    std::optional<KeywordPreviousLookup> PreviousLookup(const std::string& goods_id, const std::string& keyword);
+    // The pages read by the goods item's last lookup, so that a re-check reads as deep. A history stored
+    // before the pages were kept: the pages that reach its deepest stored rank. 0 when nothing tells.
+    int LastLookupPages(const std::string& goods_id);
     // Every record of a goods item, all keywords, in the order they were stored.
     std::vector<KeywordRecord> AllRecords(const std::string& goods_id);
+    // The goods item's whole history as a spreadsheet table (the CLI's --export and the window's "导出CSV").
+    static std::vector<std::string> CsvCaptions();
+    std::vector<std::vector<std::string>> CsvRows(const std::string& goods_id);
     // Removes the goods item's table and its idRecord record.
     HistoryResult DeleteGoods(const std::string& goods_id);
 

@@ -136,6 +136,8 @@ RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
     // A database without the goods-id table (an empty file, say) gets it, so that stores can work.
     m_db.Execute("CREATE TABLE IF NOT EXISTS " + m_layout.id_table + " (" + m_layout.id_table + " "
         + m_layout.id_column_type + ")");
+    if (!m_layout.detail_table.empty())
+        m_db.Execute("CREATE TABLE IF NOT EXISTS " + m_layout.detail_table + " " + m_layout.detail_columns);
     return OpenOutcome::Opened;
 }
 
@@ -176,7 +178,7 @@ bool RankHistoryStore::IsOpen() const
 }
 
 RankHistoryStore::StoreOutcome RankHistoryStore::Store(
-    const std::string& goods_id, const std::vector<std::string>& values)
+    const std::string& goods_id, const std::vector<std::string>& values, const std::vector<std::string>& detail)
 {
     std::lock_guard lock(m_mutex);
     const auto table = Database::QuoteTableName(goods_id);
@@ -197,7 +199,19 @@ RankHistoryStore::StoreOutcome RankHistoryStore::Store(
         std::string marks = "?";
         for (std::size_t i = 1; i < values.size(); ++i)
             marks += ",?";
-        ok = m_db.Execute("INSERT INTO " + *table + " VALUES (" + marks + ")", values) && m_db.Commit();
+        ok = m_db.Execute("INSERT INTO " + *table + " VALUES (" + marks + ")", values);
+    }
+    if (ok && !detail.empty()) {
+        std::string marks = "?,last_insert_rowid()";
+        for (std::size_t i = 0; i < detail.size(); ++i)
+            marks += ",?";
+        std::vector<std::string> row { goods_id };
+        row.insert(row.end(), detail.begin(), detail.end());
+        ok = !m_layout.detail_table.empty() && detail.size() == m_layout.detail_count
+            && m_db.Execute("INSERT INTO " + m_layout.detail_table + " VALUES (" + marks + ")", row);
+    }
+    if (ok) {
+        ok = m_db.Commit();
     }
     if (!ok) {
         m_error = m_db.LastError();
@@ -238,6 +252,19 @@ Database::Rows RankHistoryStore::SelectFromGoods(
     return std::move(*rows);
 }
 
+Database::Rows RankHistoryStore::Select(const std::string& sql, const std::vector<std::string>& values)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db.IsOpen())
+        return {};
+    auto rows = m_db.Query(sql, values);
+    if (!rows) {
+        m_error = m_db.LastError();
+        return {};
+    }
+    return std::move(*rows);
+}
+
 bool RankHistoryStore::DeleteGoods(const std::string& goods_id)
 {
     std::lock_guard lock(m_mutex);
@@ -249,6 +276,8 @@ bool RankHistoryStore::DeleteGoods(const std::string& goods_id)
     // A goods id listed without its table (left by an older file) can still be removed from the list.
     const bool ok = m_db.IsOpen() && m_db.Begin() && m_db.Execute("DROP TABLE IF EXISTS " + *table)
         && m_db.Execute("DELETE FROM " + m_layout.id_table + " WHERE " + m_layout.id_table + " = ?", { goods_id })
+        && (m_layout.detail_table.empty()
+            || m_db.Execute("DELETE FROM " + m_layout.detail_table + " WHERE goodsid = ?", { goods_id }))
         && m_db.Commit();
     if (!ok) {
         m_error = m_db.IsOpen() ? m_db.LastError() : "database not open";

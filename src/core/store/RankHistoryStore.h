@@ -23,6 +23,11 @@ struct RankHistoryLayout {
     std::string id_column_type; // for example "varchar(20)"
     std::string goods_columns; // column list of a goods table, "(a varchar(30),b varchar(30))"
     std::size_t column_count = 0; // number of columns in goods_columns
+    // Optional: a table of what a record alone does not say about its lookup, one row per record, linked by
+    // the goods id and the record's rowid: "(goodsid varchar(30),recordid integer,...)". Empty: none.
+    std::string detail_table;
+    std::string detail_columns;
+    std::size_t detail_count = 0; // columns of detail_columns after goodsid and recordid
 };
 
 class RankHistoryStore {
@@ -52,8 +57,10 @@ public:
     bool IsOpen() const;
 
     // Adds one record (values in column order) to the goods id's table, creating the table and its
-    // goods-id record first when the table is new.
-    StoreOutcome Store(const std::string& goods_id, const std::vector<std::string>& values);
+    // goods-id record first when the table is new. With `detail` (detail_count values), its detail row is
+    // stored in the same transaction.
+    StoreOutcome Store(const std::string& goods_id, const std::vector<std::string>& values,
+        const std::vector<std::string>& detail = {});
 
     // The goods ids of the goods-id table, in table order; empty when not open.
     std::vector<std::string> GoodsIds();
@@ -61,7 +68,9 @@ public:
     // that is not all digits, a missing table or a connection that is not open.
     Database::Rows SelectFromGoods(
         const std::string& goods_id, const std::string& sql, const std::vector<std::string>& values = {});
-    // Drops the goods id's table and removes its goods-id record.
+    // Runs a SELECT over the whole database (the detail table, say). Empty when not open or on failure.
+    Database::Rows Select(const std::string& sql, const std::vector<std::string>& values = {});
+    // Drops the goods id's table and removes its goods-id record (and its detail rows).
     bool DeleteGoods(const std::string& goods_id);
 
     const std::filesystem::path& File() const { return m_file; }

@@ -46,7 +46,7 @@ std::string CsvText(const CsvRow& header, const std::vector<CsvRow>& rows)
 bool WriteCsvFile(
     const std::filesystem::path& file, const CsvRow& header, const std::vector<CsvRow>& rows, std::string* error)
 {
-    return ReplaceFileContents(file, CsvText(header, rows), 0644, error);
+    return ReplaceFileContents(file, CsvText(header, rows), ExportFileMode(file), error);
 }
 
 std::vector<CsvRow> ReadCsvText(std::string_view text)

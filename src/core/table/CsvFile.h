@@ -1,7 +1,8 @@
 #pragma once
 // Comma-separated tables for spreadsheets: UTF-8 with a byte-order mark (so that Excel reads Chinese
 // text right), CR LF line ends, and a cell quoted when it holds a comma, a quote or a line break (quotes
-// doubled inside). The file is written through a temporary file and a rename, as every export is.
+// doubled inside). The file is written through a temporary file and a rename, as every export is, and
+// owner-only (ExportFileMode).
 //
 //   std::string error;
 //   if (!WriteCsvFile("123.csv", {"关键词", "排名"}, rows, &error)) ...

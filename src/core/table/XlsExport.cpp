@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 void AddCell(std::string& out, const char* tag, const std::string& text)
 {
     out += "    <";
@@ -48,7 +47,9 @@ std::string XlsTableText(const ListTable& table, bool with_header)
     const std::size_t columns = table.captions.size();
     if (columns == 0 && table.rows.empty())
         return {};
-    std::string out = "<table border=\"1\">\r\n";
+    // The declaration lets programs that do not assume the Chinese code page (LibreOffice, Excel in
+    // another locale) read the GBK bytes right.
+    std::string out = std::string(kXlsCharsetLine) + "\r\n<table border=\"1\">\r\n";
     if (with_header && columns > 0) {
         out += "  <tr>\r\n";
         for (const auto& caption : table.captions)
@@ -71,7 +72,7 @@ bool ExportListToXls(const ListTable& table, const fs::path& file, bool with_hea
     const std::string text = XlsTableText(table, with_header);
     if (text.empty())
         return false;
-    return ReplaceFileContents(file, Utf8ToGbk(text));
+    return ReplaceFileContents(file, Utf8ToGbk(text), ExportFileMode(file));
 }
 
 } // namespace shangque

@@ -57,4 +57,14 @@ bool ReplaceFileContents(const std::filesystem::path& file, const std::string& b
     return ok;
 }
 
+mode_t ExportFileMode(const std::filesystem::path& file)
+{
+    constexpr mode_t kOwnerOnly = 0600;
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return kOwnerOnly;
+    const mode_t bits = existing.st_mode & 0777;
+    return (bits & ~kOwnerOnly) == 0 ? bits : kOwnerOnly;
+}
+
 } // namespace shangque

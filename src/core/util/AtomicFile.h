@@ -15,4 +15,8 @@ namespace shangque {
 bool ReplaceFileContents(const std::filesystem::path& file, const std::string& bytes, mode_t mode = 0644,
     std::string* error = nullptr);
 
+// The mode of an exported file (lists may hold buyers' names, phones and addresses): owner-only 0600, or
+// the mode of the file being replaced when that one is stricter still (a subset of 0600, say 0400).
+mode_t ExportFileMode(const std::filesystem::path& file);
+
 } // namespace shangque

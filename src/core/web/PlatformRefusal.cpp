@@ -74,8 +74,9 @@ std::optional<PlatformRefusal> ReadPlatformRefusal(std::string_view body)
             refusal.text = StringMember(json, "message");
         const long long code = CodeMember(json);
         refusal.expired_login = code == 40001 || LooksLikeExpiredLogin(refusal.text);
-        refusal.verification
-            = code == 54001 || json.contains("verify_auth_token") || LooksLikeVerification(refusal.text);
+        // The backend's error codes are reused for plain refusals ("订单不存在" comes with 54001 too), so only
+        // a verification token or the wording marks a verification demand.
+        refusal.verification = json.contains("verify_auth_token") || LooksLikeVerification(refusal.text);
         if (refusal.text.empty() && !refusal.verification && !refusal.expired_login && !failed)
             return std::nullopt;
         return refusal;

@@ -19,8 +19,8 @@ struct PlatformRefusal {
 };
 
 // Reads a refusal out of an answer body, JSON or not: the members "error_msg", "errorMsg", "message"
-// (only beside a false "success"), the codes 40001 (expired) and 54001 (captcha), a
-// "verify_auth_token", and the usual captcha / too-frequent wording in an HTML page.
+// (only beside a false "success"), the code 40001 (expired), a "verify_auth_token", and the
+// usual captcha / too-frequent wording, in the error text or in an HTML page.
 // nullopt when nothing in the body reads as a refusal.
 std::optional<PlatformRefusal> ReadPlatformRefusal(std::string_view body);
 

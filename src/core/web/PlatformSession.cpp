@@ -6,8 +6,12 @@
 #include "web/CookieJar.h"
 #include "web/Hosts.h"
 #include "web/HttpClient.h"
+#include "web/PlatformRefusal.h"
+#include "web/PlatformSessionFile.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 namespace shangque {
@@ -22,6 +26,18 @@ constexpr const char* kLoginFailedMessage = "登录失败";
 constexpr const char* kBusyMessage = "正在登录，请稍候。";
 
 std::string MerchantBase() { return Hosts::Get("merchant"); }
+
+// A request to the merchant backend (either of its names), whose answers speak of the login.
+bool IsMerchantUrl(const std::string& url)
+{
+    for (const char* key : {"merchant", "order_list"}) {
+        const std::string base = Hosts::Get(key);
+        if (!base.empty() && url.compare(0, base.size(), base) == 0
+            && (url.size() == base.size() || url[base.size()] == '/' || url[base.size()] == '?'))
+            return true;
+    }
+    return false;
+}
 
 // The base URL without its scheme, as the browser-cookie routines take it.
 std::string WithoutScheme(const std::string& url)
@@ -103,6 +119,7 @@ void PlatformSession::Logout()
         ++m_generation;
     }
     m_cookies.Set({});
+    ForgetKeptLogin();
     AnnounceLoggedOut();
 }
 
@@ -120,13 +137,107 @@ std::string PlatformSession::FetchWithCookies(HttpRequest& request)
 
 std::string PlatformSession::FetchWithCookies(HttpRequest& request, FetchRoutine fetch)
 {
+    return FetchChecked(request, fetch, true);
+}
+
+std::string PlatformSession::FetchChecked(HttpRequest& request, FetchRoutine fetch, bool watchExpiry)
+{
     const std::string sent = CookieText();
     request.cookies = sent;
     std::string answer = fetch(request);
     // The answer may renew cookies; a login made meanwhile keeps its own text.
-    if (!request.error.failed())
-        UpdateCookieText(sent, request.cookies);
+    const bool renewed = !request.error.failed() && UpdateCookieText(sent, request.cookies);
+    if (watchExpiry && !request.error.failed() && IsMerchantUrl(request.url)) {
+        const auto refusal = ReadPlatformRefusal(answer);
+        if (refusal && refusal->expired_login)
+            ExpireLogin(renewed ? request.cookies : sent);
+    }
     return answer;
+}
+
+void PlatformSession::ExpireLogin(const std::string& used)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Told once; and a login made while the request was under way is not undone by its answer.
+        if (!m_loggedIn || m_cookies.Get() != used)
+            return;
+        m_heartbeatPeriod = 0;
+        m_mallName.clear();
+        ++m_generation;
+    }
+    ForgetKeptLogin();
+    AnnounceLoggedOut();
+    Emit([](SessionListener& l) { l.OnLoginExpired(); });
+}
+
+void PlatformSession::KeepLoginIn(std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    m_keptFile = std::move(path);
+}
+
+void PlatformSession::SaveKeptLogin()
+{
+    if (!LoggedIn())
+        return; // a login that ended meanwhile is not kept again
+    const std::string file = Locked(m_keptFile);
+    const std::string cookies = CookieText();
+    if (file.empty() || cookies.empty())
+        return;
+    std::error_code ec; // the data folder may not exist yet on a first start
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    std::string error;
+    PlatformSessionFile::Save(file, cookies, error); // a login that cannot be kept still works now
+}
+
+void PlatformSession::ForgetKeptLogin()
+{
+    const std::string file = Locked(m_keptFile);
+    if (!file.empty())
+        std::remove(file.c_str());
+}
+
+SessionResult PlatformSession::RestoreKeptLogin(std::stop_token stop)
+{
+    SessionResult result;
+    const std::string file = Locked(m_keptFile);
+    std::string cookies, error;
+    if (file.empty() || LoggedIn() || !PlatformSessionFile::Load(file, cookies, error))
+        return result; // nothing kept (or a login is in place already)
+    BusyGuard busy(m_loginBusy);
+    if (!busy.Acquired())
+        return result;
+    m_cookies.Set(cookies);
+    const SessionResult shop = ReadShop(stop);
+    if (!shop.ok) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_loggedIn = false;
+            ++m_generation;
+        }
+        m_cookies.Set({});
+        // The backend refused the cookies: they are of no use any more. No answer: tried again next start.
+        if (shop.message != kNoAnswerMessage && shop.message != kNoHostMessage)
+            ForgetKeptLogin();
+        AnnounceLoggedOut();
+        result.message = shop.message;
+        return result;
+    }
+    std::string name;
+    {
+        std::lock_guard lock(m_mutex);
+        m_heartbeatPeriod = kPasswordHeartbeatMs;
+        ++m_generation;
+        name = m_mallName;
+    }
+    SaveKeptLogin(); // before anyone hears of the login, so that no later logout is undone by it
+    SetLoggedIn(true);
+    Emit([&](SessionListener& l) { l.OnShopName(name); });
+    Emit([](SessionListener& l) { l.OnHeartbeatPeriod(kPasswordHeartbeatMs); });
+    result.ok = true;
+    result.message = kLoggedInText;
+    return result;
 }
 
 CaptchaResult PlatformSession::LoadCaptcha(std::stop_token stop)
@@ -277,6 +388,7 @@ void PlatformSession::FinishLogin(const std::string& mallId, int periodMs, bool 
         m_mallName = name;
         m_heartbeatPeriod = periodMs;
     }
+    SaveKeptLogin();
     Emit([&](SessionListener& l) { l.OnShopName(name); });
     if (announce)
         Emit([](SessionListener& l) { l.OnMessage(kLoggedInText); });
@@ -296,7 +408,7 @@ PlatformSession::ShopAnswer PlatformSession::FetchUserInfo(std::stop_token stop,
     if (jsonAccept)
         request.headers = kJsonAccept;
     request.stop = stop;
-    result.body = FetchWithCookies(request);
+    result.body = FetchChecked(request, &HttpClient::FetchText, false); // its callers read the answer themselves
     result.answered = !request.error.failed() && !Trim(result.body).empty();
     return result;
 }
@@ -313,8 +425,11 @@ HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
     }
     const ShopAnswer info = FetchUserInfo(stop, true);
     const std::string code = TextBetween(UnescapeUnicode(info.body), "\"error_code\":", ",");
-    if (code != "40001")
+    if (code != "40001") {
+        if (info.answered && LoggedIn())
+            SaveKeptLogin(); // the answer may have renewed the cookies
         return HeartbeatOutcome::Alive;
+    }
     {
         std::lock_guard lock(m_mutex);
         // A login made while the check was under way is not undone by the old session's answer.
@@ -324,6 +439,7 @@ HeartbeatOutcome PlatformSession::Heartbeat(std::stop_token stop)
         m_mallName.clear();
         ++m_generation;
     }
+    ForgetKeptLogin(); // first: the window hears of the logout in one go
     AnnounceLoggedOut();
     Emit([](SessionListener& l) { l.OnMessage("拼多多登录已掉线！"); });
     return HeartbeatOutcome::LoggedOut;

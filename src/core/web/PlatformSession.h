@@ -45,6 +45,9 @@ public:
     virtual void OnCloseLoginWindow() {}
     // A new captcha picture (image file bytes) to show.
     virtual void OnCaptcha(const std::string& picture) {}
+    // A merchant request was answered with an expired login: the labels already read "未登录"; say
+    // "登录已过期，请重新登录" and offer the login window.
+    virtual void OnLoginExpired() {}
 };
 
 struct SessionResult {
@@ -70,6 +73,9 @@ public:
     static constexpr const char* kLoggedOutText = "未登录";
     static constexpr int kPasswordHeartbeatMs = 440000;
     static constexpr int kBrowserHeartbeatMs = 24000;
+    static constexpr const char* kExpiredMessage = "登录已过期，请重新登录";
+    // The file in the data folder that keeps the login's cookies between runs.
+    static constexpr const char* kKeptLoginFile = "merchant.cookies";
 
     PlatformSession() = default;
     PlatformSession(const PlatformSession&) = delete;
@@ -117,6 +123,15 @@ public:
     // names a shop. No labels, message or timer change. False with the reason otherwise.
     SessionResult ReadShop(std::stop_token stop = {});
 
+    // Keeps the login's cookie text in `path` (owner-only) from now on: written after each login and each
+    // heartbeat that finds it alive, removed when the login ends or expires. "" keeps nothing.
+    void KeepLoginIn(std::string path);
+    // At start: the kept cookie text is checked with the heartbeat's request. When the backend names the
+    // shop, the session is logged in as after a password login ("登录成功", the shop, the heartbeat), with
+    // no message box; otherwise it stays "未登录" (a refused login's file is removed, one that got no answer
+    // is kept for the next start). False when there was nothing to restore or it failed.
+    SessionResult RestoreKeptLogin(std::stop_token stop = {});
+
     // Writes one text into the five labels; logged_in follows it ("未登录" = false, anything else = true).
     void SetLabels(const std::string& text);
 
@@ -128,6 +143,13 @@ private:
         bool answered = false; // a non-empty answer arrived
         std::string body;
     };
+    // FetchWithCookies; with watchExpiry, an expired-login answer from the merchant backend ends the login.
+    std::string FetchChecked(HttpRequest& request, FetchRoutine fetch, bool watchExpiry);
+    // A request with the cookie text `used` was answered as expired: unless a newer login is in place,
+    // logged out, told (OnLoginExpired), the kept file removed.
+    void ExpireLogin(const std::string& used);
+    void SaveKeptLogin();
+    void ForgetKeptLogin();
     // GET "/userinfo" with the session's cookie text and the JSON Accept header, handing the rewritten
     // cookie text back unless a newer login replaced it meanwhile.
     ShopAnswer FetchUserInfo(std::stop_token stop, bool jsonAccept);
@@ -154,6 +176,7 @@ private:
     std::string m_captchaToken;
     int m_heartbeatPeriod = 0;
     unsigned m_generation = 0; // one more at every login and logout, so a late heartbeat answer is ignored
+    std::string m_keptFile;
 
     shangque::CookieText m_cookies;
     BusyFlag m_loginBusy;     // one login at a time

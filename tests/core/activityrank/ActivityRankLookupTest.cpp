@@ -133,6 +133,14 @@ TEST_F(ActivityRankTest, PositionsStartAgainForEachGoodsId)
     EXPECT_EQ(sink.rows[2].rank, "10");
     EXPECT_EQ(sink.rows[2].publish_date, "无"); // goods_sn too short for a date
     EXPECT_EQ(sink.hits.size(), 3u);
+
+    // a goods id read to the end of the pages without a hit gets its row too
+    RowSink absent;
+    finder.RunActivityLookup(Input(111, 5002, { "123" }), absent);
+    ASSERT_EQ(absent.rows.size(), 1u);
+    EXPECT_EQ(absent.rows[0].goods_id, "123");
+    EXPECT_EQ(absent.rows[0].rank, "未找到排名");
+    EXPECT_TRUE(absent.hits.empty());
 }
 
 TEST_F(ActivityRankTest, ListsEveryItemOncePerPass)

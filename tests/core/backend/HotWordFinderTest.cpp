@@ -135,7 +135,7 @@ TEST_F(HotWordFinderTest, AFailedQueryEndsWithItsErrorNotDone)
     HotWordQuery refused { { "", "", "" }, { "夏季", "封禁词", "大码" }, 7 };
     HotWordSummary summary = HotWordFinder::QueryHotWords(session, refused, sink, {}, std::chrono::milliseconds(1));
     EXPECT_FALSE(summary.completed);
-    EXPECT_EQ(summary.message, "平台拒绝：该词暂不支持查询");
+    EXPECT_EQ(summary.message, "封禁词：该词暂不支持查询"); // the refused word named
     EXPECT_EQ(sink.rows.size(), 10u); // the other words still come
 
     // what the platform answers when polled often: a failure with its words, never "完成" with no rows

@@ -62,6 +62,7 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         { "only level 2", { -1, 101, -1 }, sim_category::kTargetId, { "", "43", "" }, { false, true, false }, "3",
             true },
         { "not found", { 3, -1, -1 }, sim_category::kAbsentId, { "", "", "" }, {}, "", false },
+        { "not found in two levels", { 1, 101, -1 }, sim_category::kAbsentId, { "", "", "" }, {}, "", false },
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +70,13 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         const CategoryLookupSummary summary = finder->RunCategoryLookup(Input(c.ids, { c.goods }), sink);
         ASSERT_TRUE(summary.completed);
         const auto rows = sink.Rows();
-        ASSERT_EQ(rows.size(), c.row ? 1u : 0u);
-        if (c.row) {
+        ASSERT_EQ(rows.size(), 1u); // a goods id found nowhere still gets its row
+        if (!c.row) {
+            EXPECT_EQ(rows[0].goods_id, c.goods);
+            EXPECT_EQ(rows[0].title, "");
+            for (int level = 0; level < 3; ++level)
+                EXPECT_EQ(rows[0].ranks[level], c.ids[level] == -1 ? "" : "未找到排名") << level;
+        } else {
             EXPECT_EQ(rows[0].goods_id, c.goods);
             EXPECT_EQ(rows[0].title, "类目目标 " + std::string(c.goods) + " 夏季/新款");
             EXPECT_EQ(rows[0].picture_url, sim().BaseUrl() + "/img/pic/" + c.goods + ".png");
@@ -89,6 +95,21 @@ TEST_F(CategoryRankTest, FindsTheRanksOfEachChosenLevel)
         EXPECT_FALSE(last.price.empty());
         EXPECT_EQ(last.time.size(), 19u);
     }
+}
+
+// Level 2's hit at 43 is the third paid item: the next lookup compares it with the paid place it had, and a
+// natural place stored before never makes it a move.
+TEST_F(CategoryRankTest, APaidPlaceIsComparedOnlyWithAPaidPlace)
+{
+    ASSERT_TRUE(history->StoreCategoryRank(sim_category::kTargetId, "150", "50", "", "2026-12-01 10:00:00", "1", "1").ok);
+    GridSink sink;
+    CategoryLookupSummary summary = finder->RunCategoryLookup(Input({ 1, 101, -1 }, { sim_category::kTargetId }), sink);
+    ASSERT_EQ(summary.goods.size(), 1u);
+    EXPECT_EQ(summary.goods[0].paid, (std::array<bool, 3> { false, true, false }));
+    EXPECT_EQ(summary.goods[0].change, "一级- 二级新");
+    summary = finder->RunCategoryLookup(Input({ 1, 101, -1 }, { sim_category::kTargetId }), sink);
+    EXPECT_EQ(summary.goods[0].change, "一级- 二级-");
+    EXPECT_EQ(history->LastPaidLevels(sim_category::kTargetId), (std::array<bool, 3> { false, true, false }));
 }
 
 TEST_F(CategoryRankTest, StopsALevelAfterThePageOfItsHit)

@@ -70,30 +70,34 @@ TEST_F(CategoryHistoryTest, TrendHasFiveNamedSeriesAndTwoEmptyOnes)
     EXPECT_EQ(json["title"]["text"], "456");
     EXPECT_EQ(json["title"]["subtext"], "456");
     EXPECT_EQ(json["xAxis"]["data"], nlohmann::json::array({ "2017-12-05 09:03:07", "2017-12-06 09:03:07" }));
+    // ranks on the reversed axis 0 with gaps ("-") where a level had no rank; sales and price on their own
+    const nlohmann::json gap = "-";
     const struct {
         const char* name;
-        std::vector<long long> data;
+        nlohmann::json data;
+        int axis;
     } expected[] = {
-        { "一级排名", { 35, 30 } },
-        { "二级排名", { 0, 8 } },
-        { "三级排名", { 0, 2 } },
-        { "销量", { 100, 0 } },
-        { "价格", {} }, // below: prices as stored
-        { "", {} },
-        { "", {} },
+        { "一级排名", { 35, 30 }, 0 },
+        { "二级排名", { gap, 8 }, 0 },
+        { "三级排名", { gap, 2 }, 0 },
+        { "销量", { 100, 0 }, 1 },
+        { "价格", { 12.9, 13.5 }, 2 }, // prices as stored
+        { "", nlohmann::json::array(), 0 },
+        { "", nlohmann::json::array(), 0 },
     };
     ASSERT_EQ(json["series"].size(), std::size(expected));
     for (std::size_t n = 0; n < std::size(expected); ++n) {
         const auto& series = json["series"][n];
         EXPECT_EQ(series["name"], expected[n].name) << n;
-        if (n != 4)
-            EXPECT_EQ(series["data"].get<std::vector<long long>>(), expected[n].data) << n;
+        EXPECT_EQ(series["data"], expected[n].data) << n;
+        EXPECT_EQ(series["yAxisIndex"], expected[n].axis) << n;
         EXPECT_EQ(series["type"], "line") << n;
         EXPECT_EQ(series["smooth"], true) << n;
-        EXPECT_EQ(series["areaStyle"]["normal"], nlohmann::json::object()) << n;
     }
     EXPECT_EQ(json["series"][4]["data"], nlohmann::json::array({ 12.9, 13.5 }));
     EXPECT_NE(trend.option_text.find(R"("data":[12.9,13.5])"), std::string::npos); // not 12.900000000000000355
+    EXPECT_EQ(json["series"][3]["areaStyle"]["normal"]["opacity"], 0.15); // sales lightly filled, on its own axis
+    EXPECT_FALSE(json["series"][0].contains("areaStyle")); // a rank line is never hidden behind a fill
 }
 
 TEST(CategoryHistoryFiles, MissingFileIsCreatedAndAForeignFileIsKept)

@@ -148,15 +148,23 @@ TEST_F(KeywordHistoryTest, TrendOfThreeRecordsTruncatesNumbersAndKeepsRecordOrde
     EXPECT_EQ(json["title"]["subtext"], "123");
     EXPECT_EQ(json["xAxis"]["data"],
         nlohmann::json::array({ "2017-12-05 09:03:07", "2017-12-06 09:03:07", "2017-12-07 09:03:07" }));
-    EXPECT_EQ(json["yAxis"]["type"], "value");
+    // three value axes: ranks reversed (1 at the top), sales, price
+    ASSERT_EQ(json["yAxis"].size(), 3u);
+    EXPECT_EQ(json["yAxis"][0]["inverse"], true);
+    EXPECT_EQ(json["yAxis"][0]["max"], 14); // beyond the worst rank (12), so its line never lies on the time axis
+    EXPECT_EQ(json["yAxis"][2]["max"], 16); // beyond the highest price (13.5, 14 whole yuan)
+    EXPECT_EQ(json["yAxis"][1]["name"], "销量");
     EXPECT_EQ(json["tooltip"]["trigger"], "axis");
     ASSERT_EQ(json["series"].size(), 7u);
     EXPECT_EQ(json["series"][0]["name"], "销量");
     EXPECT_EQ(json["series"][0]["data"], nlohmann::json::array({ 100, 0, 103 }));
+    EXPECT_EQ(json["series"][0]["yAxisIndex"], 1);
     EXPECT_EQ(json["series"][1]["name"], "排名");
-    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, 0, 12 }));
+    EXPECT_EQ(json["series"][1]["data"], nlohmann::json::array({ 5, "-", 12 })); // not found: a gap
+    EXPECT_EQ(json["series"][1]["yAxisIndex"], 0);
     EXPECT_EQ(json["series"][2]["name"], "价格");
     EXPECT_EQ(json["series"][2]["data"], nlohmann::json::array({ 12.9, 12.9, 13.5 })); // prices as stored
+    EXPECT_EQ(json["series"][2]["yAxisIndex"], 2);
     for (int n = 3; n < 7; ++n) {
         EXPECT_EQ(json["series"][n]["name"], "");
         EXPECT_EQ(json["series"][n]["data"], nlohmann::json::array());

@@ -1,6 +1,7 @@
 // Page-mode and promotion-mode lookups against the simulator, with the history they store.
 #include "KeywordRankFixture.h"
 
+#include "notify/RankAlerts.h"
 #include "ranking/KeywordFinderLock.h"
 
 #include <chrono>
@@ -51,6 +52,65 @@ TEST_F(KeywordRankTest, FindsRanksOverPagesAndStoresThem)
     EXPECT_EQ(records[0].price, "12.9");
     EXPECT_EQ(records[0].time.size(), 19u);
     EXPECT_EQ(history->Keywords(kTarget).size(), 5u); // the blank line is no keyword
+}
+
+// 雪地靴 holds paid slot 3 at position 13 and stands naturally at 120: each compares with its own kind.
+TEST_F(KeywordRankTest, APaidHitIsComparedOnlyWithAPaidPlace)
+{
+    const auto lookUp = [&] {
+        RecordingSink sink;
+        finder->RunKeywordRankLookup(Input({"雪地靴"}), sink);
+        return sink.RankRows();
+    };
+    // an older record without its kind counts as natural: the paid hit is "新", never "↑107"
+    ASSERT_TRUE(history->StoreKeywordRank(kTarget, "雪地靴", "120", "1", "1", "2026-12-01 10:00:00").ok);
+    auto rows = lookUp();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rank, "13");
+    EXPECT_EQ(rows[0].change, "新");
+    EXPECT_EQ(rows[1].rank, "120");
+    EXPECT_EQ(rows[1].change, "-");
+    // nothing moved: both unchanged
+    rows = lookUp();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].change, "-");
+    EXPECT_EQ(rows[1].change, "-");
+    EXPECT_EQ(StoredRanks("雪地靴"), (std::vector<std::string>{"120", "120", "120"}));
+}
+
+// "查排名" from the history window after a 6-page lookup with 1 page: the keyword found on page 6 is not
+// on page 1, which says nothing about where it stands now.
+TEST_F(KeywordRankTest, ALookupOverFewerPagesNeverSaysItFellOut)
+{
+    RecordingSink deep;
+    finder->RunKeywordRankLookup(Input({"凉鞋", "T恤"}, 6), deep);
+    ASSERT_EQ(deep.RankRows().size(), 2u);
+    EXPECT_EQ(deep.RankRows()[0].rank, "2506");
+    EXPECT_EQ(history->LastLookupPages(kTarget), 6);
+
+    RecordingSink shallow;
+    const KeywordLookupSummary summary = finder->RunKeywordRankLookup(Input({"凉鞋", "T恤"}, 1), shallow);
+    const auto rows = shallow.RankRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keyword);
+        EXPECT_EQ(row.rank, "未找到排名");
+        EXPECT_EQ(row.change, "");
+    }
+    EXPECT_TRUE(RankDrops(KeywordRankMoves(kTarget, summary), 1).empty()); // and no rank-drop alert
+    EXPECT_EQ(history->LastLookupPages(kTarget), 1);
+
+    // as deep as before, a keyword that is gone is "掉出" again, and alerted
+    RecordingSink again;
+    finder->RunKeywordRankLookup(Input({"T恤"}, 6), again);
+    ASSERT_EQ(again.RankRows().size(), 1u);
+    EXPECT_EQ(again.RankRows()[0].change, "新"); // on the pages again, against the 1-page record
+    ASSERT_TRUE(history->StoreKeywordRank(kTarget, "无货词", "30", "1", "1", "2026-12-01 10:00:00").ok);
+    RecordingSink gone;
+    const KeywordLookupSummary goneSummary = finder->RunKeywordRankLookup(Input({"无货词"}, 1), gone);
+    ASSERT_EQ(gone.RankRows().size(), 1u);
+    EXPECT_EQ(gone.RankRows()[0].change, "掉出");
+    EXPECT_EQ(RankDrops(KeywordRankMoves(kTarget, goneSummary), 1).size(), 1u);
 }
 
 TEST_F(KeywordRankTest, SendsTheSearchRequestOfTheMobileBrowser)

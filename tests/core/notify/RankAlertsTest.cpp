@@ -114,7 +114,7 @@ TEST_F(RankAlertsTest, CategoryChangeNamesEachChosenLevel)
     ASSERT_TRUE(
         categories.StoreCategoryRank(sim_category::kTargetId, "100", "50", "", "2026-12-01 10:00:00", "1", "1").ok);
     summary = finder.RunCategoryLookup(input, sink);
-    EXPECT_EQ(summary.goods[0].change, "一级↓50 二级↑7");
+    EXPECT_EQ(summary.goods[0].change, "一级↓50 二级新"); // 43 is a paid slot: never compared with a natural 50
     const auto drops = RankDrops(CategoryRankMoves(input.category_ids, summary), 10);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].where, "一级类目");

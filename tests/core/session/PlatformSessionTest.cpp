@@ -1,12 +1,15 @@
 // The merchant login against the simulator: both login ways, their failures, and the heartbeat.
 #include "SimHostsTest.h"
 #include "SimMerchant.h"
+#include "TempDir.h"
+#include "web/HttpClient.h"
 #include "web/BrowserCookieStore.h"
 #include "web/Hosts.h"
 #include "web/PlatformSession.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ public:
     void OnHeartbeatPeriod(int ms) override { Add("period:" + std::to_string(ms)); }
     void OnCloseLoginWindow() override { Add("close"); }
     void OnCaptcha(const std::string& picture) override { Add("captcha:" + picture.substr(0, 2)); }
+    void OnLoginExpired() override { Add("expired"); }
 
     std::vector<std::string> Take()
     {
@@ -315,6 +319,99 @@ TEST_F(PlatformSessionTest, NoMerchantHostMeansNoRequest)
     EXPECT_FALSE(m_session.PasswordLogin("demo", "demo-pass", "2468").ok);
     EXPECT_FALSE(m_session.TakeBrowserLogin().ok);
     EXPECT_TRUE(m_sim.Requests().empty());
+}
+
+} // namespace
+} // namespace shangque
+
+namespace shangque {
+namespace {
+
+// A restart: a new session over the same data folder finds the login of the last one, checked with the
+// heartbeat's request; a login the backend no longer knows is refused and its file removed.
+TEST_F(PlatformSessionTest, LoginIsKeptAcrossARestartAndRefusedWhenExpired)
+{
+    test::TempDir dir;
+    const std::string kept = (dir / PlatformSession::kKeptLoginFile).string();
+    m_session.KeepLoginIn(kept);
+    LoginWithPassword();
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    {
+        PlatformSession restarted;
+        RecordingListener events;
+        restarted.AddListener(&events);
+        restarted.KeepLoginIn(kept);
+        const SessionResult restored = restarted.RestoreKeptLogin();
+        restarted.RemoveListener(&events);
+        ASSERT_TRUE(restored.ok) << restored.message;
+        EXPECT_TRUE(restarted.LoggedIn());
+        EXPECT_EQ(restarted.MallId(), "445566");
+        EXPECT_EQ(restarted.HeartbeatPeriod(), PlatformSession::kPasswordHeartbeatMs);
+        EXPECT_EQ(events.Take(), (std::vector<std::string>{"labels:登录成功", "shop:商鹊演示店",
+                                                           "period:" + std::to_string(PlatformSession::kPasswordHeartbeatMs)}));
+    }
+
+    // no answer at all: not logged in, but the file stays for the next start
+    m_sim.SetFault("/userinfo", Fault(SimFaultKind::Reset));
+    {
+        PlatformSession restarted;
+        restarted.KeepLoginIn(kept);
+        EXPECT_FALSE(restarted.RestoreKeptLogin().ok);
+        EXPECT_FALSE(restarted.LoggedIn());
+    }
+    m_sim.ClearFaults();
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    // the backend no longer knows the login: "未登录", and the file is gone
+    Merchant().SetUserInfoErrorCode(40001);
+    {
+        PlatformSession restarted;
+        RecordingListener events;
+        restarted.AddListener(&events);
+        restarted.KeepLoginIn(kept);
+        EXPECT_FALSE(restarted.RestoreKeptLogin().ok);
+        restarted.RemoveListener(&events);
+        EXPECT_FALSE(restarted.LoggedIn());
+        EXPECT_EQ(events.Take(), (std::vector<std::string>{"labels:未登录", "period:0", "shop:"}));
+    }
+    Merchant().SetUserInfoErrorCode(0);
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    PlatformSession fresh;
+    fresh.KeepLoginIn(kept);
+    EXPECT_FALSE(fresh.RestoreKeptLogin().ok); // nothing kept: nothing happens
+}
+
+// Any merchant request answered with an expired login ends the login at once, once.
+TEST_F(PlatformSessionTest, AnExpiredAnswerToAnyMerchantRequestLogsOut)
+{
+    test::TempDir dir;
+    const std::string kept = (dir / PlatformSession::kKeptLoginFile).string();
+    m_session.KeepLoginIn(kept);
+    LoginWithPassword();
+    m_sim.SetFault("/userinfo", Fault(SimFaultKind::LoginExpired)); // as a tool's request would see it
+    for (int i = 0; i < 2; ++i) {
+        HttpRequest request;
+        request.url = m_sim.BaseUrl() + "/userinfo";
+        m_session.FetchWithCookies(request);
+    }
+    m_sim.ClearFaults();
+    EXPECT_FALSE(m_session.LoggedIn());
+    EXPECT_EQ(m_session.HeartbeatPeriod(), 0);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"labels:未登录", "period:0", "shop:", "expired"}));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+
+    // an answer from another host never speaks of the merchant login
+    LoginWithPassword();
+    Hosts::Override("merchant", "https://merchant.invalid");
+    HttpRequest request;
+    request.url = m_sim.BaseUrl() + "/userinfo";
+    m_sim.SetFault("/userinfo", Fault(SimFaultKind::LoginExpired));
+    m_session.FetchWithCookies(request);
+    m_sim.ClearFaults();
+    EXPECT_TRUE(m_session.LoggedIn());
 }
 
 } // namespace

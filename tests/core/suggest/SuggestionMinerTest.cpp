@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -128,33 +130,49 @@ protected:
     SuggestionMiner m_miner;
 };
 
-TEST_F(SuggestionMinerTest, MinesThreeLevelsSkippingTheFirstWordOfEachLevelList)
+TEST_F(SuggestionMinerTest, MinesThreeLevelsWithoutRepeatingTheMinedWord)
 {
     Mined sink = Mine({ "女鞋" });
-    // Each answer holds the query and nine words: 10 rows of level 1, 9 x 10 of level 2, 89 x 10 of level 3.
-    ASSERT_EQ(sink.rows.size(), 990u);
+    // Each answer holds the query and nine words: 10 rows of level 1 (the root's own row among them), then
+    // 9 x 9 of level 2 and 81 x 9 of level 3 (the answer's echo of the mined word is not listed again).
+    ASSERT_EQ(sink.rows.size(), 820u);
     ASSERT_EQ(sink.finished, std::vector<std::string> { "挖词完成" });
     for (size_t i = 0; i < sink.rows.size(); ++i) {
         const LongTailRow& row = sink.rows[i];
         EXPECT_EQ(row.number, static_cast<int>(i + 1));
-        EXPECT_EQ(row.level, i < 10 ? MiningLevel::One : i < 100 ? MiningLevel::Two : MiningLevel::Three) << i;
+        EXPECT_EQ(row.level, i < 10 ? MiningLevel::One : i < 91 ? MiningLevel::Two : MiningLevel::Three) << i;
         EXPECT_EQ(row.goods_total, "");
     }
     EXPECT_EQ(sink.rows[0].word, "女鞋"); // the answer's query gets a row of its own
-    EXPECT_EQ(sink.rows[10].word, "女鞋新款");
+    EXPECT_EQ(sink.rows[1].word, "女鞋新款");
+    EXPECT_EQ(sink.rows[10].word, "女鞋新款新款"); // not "女鞋新款" again
     EXPECT_EQ((sink.rows[0].Cells()), (std::vector<std::string> { "1", "女鞋", "", "√", "", "" }));
-    EXPECT_EQ((sink.rows[10].Cells()), (std::vector<std::string> { "11", "女鞋新款", "", "", "√", "" }));
-    EXPECT_EQ((sink.rows[100].Cells()), (std::vector<std::string> { "101", "女鞋新款新款", "", "", "", "√" }));
+    EXPECT_EQ((sink.rows[10].Cells()), (std::vector<std::string> { "11", "女鞋新款新款", "", "", "√", "" }));
+    EXPECT_EQ((sink.rows[91].Cells()), (std::vector<std::string> { "92", "女鞋新款新款新款", "", "", "", "√" }));
+    std::set<std::string> words;
+    for (const LongTailRow& row : sink.rows)
+        EXPECT_TRUE(words.insert(row.word).second) << "listed twice: " << row.word;
 
-    // Level 2 asks for level-one words 2..10 (not "女鞋" again), level 3 for level-two words 2..90.
+    // Level 2 asks for level-one words 2..10 (not "女鞋" again), level 3 for every level-two word.
     const std::vector<std::string> queries = SuggestQueries(m_sim);
-    ASSERT_EQ(queries.size(), 99u);
+    ASSERT_EQ(queries.size(), 91u);
     EXPECT_EQ(queries[0], "女鞋");
     EXPECT_EQ(queries[1], "女鞋新款");
     EXPECT_EQ(queries[9], "女鞋真皮");
-    EXPECT_EQ(queries[10], "女鞋新款新款"); // first level-two word "女鞋新款" skipped
-    EXPECT_EQ(queries[98], "女鞋真皮真皮");
+    EXPECT_EQ(queries[10], "女鞋新款新款");
+    EXPECT_EQ(queries[90], "女鞋真皮真皮");
     EXPECT_TRUE(TotalTargets().empty()); // no goods totals asked for
+}
+
+// A blank line among the root words would be mined as an empty root (about 990 unrelated words).
+TEST_F(SuggestionMinerTest, BlankRootLinesAreSkipped)
+{
+    Mined sink = Mine(SuggestionMiner::SplitRootWords("女鞋\r\n\r\n  \r\n"));
+    EXPECT_EQ(sink.rows.size(), 820u);
+    const std::vector<std::string> queries = SuggestQueries(m_sim);
+    ASSERT_EQ(queries.size(), 91u);
+    for (const std::string& query : queries)
+        EXPECT_EQ(query.rfind("女鞋", 0), 0u) << "[" << query << "]";
 }
 
 TEST_F(SuggestionMinerTest, DecodesPercentEscapesAndMinesTheDecodedWord)
@@ -207,12 +225,12 @@ TEST_F(SuggestionMinerTest, LooksUpGoodsTotalsOfTheWordsAsMatched)
 {
     Mined sink = Mine({ "坏鞋", "女鞋" }, true);
     // "坏鞋" gets an error page: no rows; "女鞋" goes on.
-    ASSERT_EQ(sink.rows.size(), 990u);
+    ASSERT_EQ(sink.rows.size(), 820u);
     EXPECT_EQ(sink.rows[0].goods_total, "600");
     EXPECT_EQ(sink.rows[4].word, "女鞋 加绒");
     EXPECT_EQ(sink.rows[4].goods_total, "1300"); // the server reads "女鞋 加绒": 13 bytes
     const std::vector<std::string> totals = TotalTargets();
-    ASSERT_EQ(totals.size(), 990u);
+    ASSERT_EQ(totals.size(), 820u);
     EXPECT_EQ(totals[4], "/search?size=20&q=%E5%A5%B3%E9%9E%8B%20%E5%8A%A0%E7%BB%92&requery=0&page=1&pdduid=0");
 }
 
@@ -249,14 +267,14 @@ TEST_F(SuggestionMinerTest, FailedOrEmptyAnswersAddNoRows)
 TEST_F(SuggestionMinerTest, EachRootWordMinesOnlyItsOwnLevels)
 {
     Mined sink = Mine({ "女鞋", "男鞋" });
-    ASSERT_EQ(sink.rows.size(), 1980u);
-    EXPECT_EQ(sink.rows[990].word, "男鞋");
-    EXPECT_EQ(sink.rows[990].number, 991);
-    EXPECT_EQ(sink.rows[990].level, MiningLevel::One);
+    ASSERT_EQ(sink.rows.size(), 1640u);
+    EXPECT_EQ(sink.rows[820].word, "男鞋");
+    EXPECT_EQ(sink.rows[820].number, 821);
+    EXPECT_EQ(sink.rows[820].level, MiningLevel::One);
     const std::vector<std::string> queries = SuggestQueries(m_sim);
-    ASSERT_EQ(queries.size(), 198u);
-    EXPECT_EQ(queries[99], "男鞋");
-    for (size_t i = 99; i < queries.size(); ++i)
+    ASSERT_EQ(queries.size(), 182u);
+    EXPECT_EQ(queries[91], "男鞋");
+    for (size_t i = 91; i < queries.size(); ++i)
         EXPECT_EQ(queries[i].rfind("男鞋", 0), 0u) << queries[i];
 }
 
@@ -265,8 +283,8 @@ TEST_F(SuggestionMinerTest, NumberingContinuesAcrossRunsUntilCleared)
     Mine({ "女鞋" });
     Mined second = Mine({ "坏了", "女鞋" });
     ASSERT_FALSE(second.rows.empty());
-    EXPECT_EQ(second.rows.front().number, 991);
-    EXPECT_EQ(m_miner.RowCounter(), 1980);
+    EXPECT_EQ(second.rows.front().number, 821);
+    EXPECT_EQ(m_miner.RowCounter(), 1640);
     m_miner.Clear();
     Mined third = Mine({ "女鞋" });
     EXPECT_EQ(third.rows.front().number, 1);
@@ -306,7 +324,7 @@ TEST_F(SuggestionMinerTest, StopOfAWorkerRunAbortsTheRequestInFlight)
     // The next run starts at once (the aborted worker is gone) and continues the numbering.
     auto next = std::make_shared<CollectingSink>();
     ASSERT_TRUE(m_miner.Start({ { "女鞋" }, false }, next));
-    ASSERT_TRUE(WaitFor([&] { return next->RowCount() == 990; }));
+    ASSERT_TRUE(WaitFor([&] { return next->RowCount() == 820; }));
     m_miner.Stop(); // after the last row: Finished may or may not have been handed over
     EXPECT_EQ(next->rows.front().number, 11);
     EXPECT_EQ(sink->RowCount(), 10u);
@@ -316,13 +334,13 @@ TEST_F(SuggestionMinerTest, StopOfAWorkerRunAbortsTheRequestInFlight)
 TEST_F(SuggestionMinerTest, AFullTableEndsTheRunAsFinished)
 {
     std::vector<std::string> roots;
-    for (int i = 0; i < 16; ++i)
-        roots.push_back("鞋" + std::to_string(i)); // 16 x 990 words > 14999 rows
+    for (int i = 0; i < 19; ++i)
+        roots.push_back("鞋" + std::to_string(i)); // 19 x 820 words > 14999 rows
     Mined sink = Mine(roots);
     ASSERT_EQ(sink.rows.size(), static_cast<size_t>(SuggestionMiner::kMaxRows));
     EXPECT_EQ(sink.rows.back().number, 14999);
     EXPECT_EQ(sink.finished, std::vector<std::string> { "挖词完成" });
-    EXPECT_EQ(SuggestQueries(m_sim).back().rfind("鞋15", 0), 0u); // the run stopped asking once full
+    EXPECT_EQ(SuggestQueries(m_sim).back().rfind("鞋18", 0), 0u); // the run stopped asking once full
     m_sim.ClearRequests();
     Mined more = Mine({ "女鞋" });
     EXPECT_TRUE(more.rows.empty());

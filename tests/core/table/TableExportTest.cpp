@@ -1,3 +1,4 @@
+#include "table/CsvFile.h"
 #include "table/GridCopy.h"
 #include "table/XlsExport.h"
 #include "util/GbkCodec.h"
@@ -6,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+
 namespace shangque {
 namespace {
 
+// The lines of an export, after its charset line.
 std::string Lines(std::initializer_list<const char*> lines)
 {
-    std::string out;
+    std::string out = std::string(kXlsCharsetLine) + "\r\n";
     for (const char* line : lines)
         out += std::string(line) + "\r\n";
     return out;
@@ -42,7 +47,7 @@ TEST(XlsExportTest, TableLines)
          Lines({"<table border=\"1\">", "  <tr>", "    <td>1</td>", "    <td></td>", "  </tr>", "  <tr>",
                 "    <td>1</td>", "    <td>2</td>", "  </tr>", "</table>"})},
         {"long cells are not cut", {{"a"}, {{longCell}}}, false,
-         "<table border=\"1\">\r\n  <tr>\r\n    <td>" + longCell + "</td>\r\n  </tr>\r\n</table>\r\n"},
+         Lines({}) + "<table border=\"1\">\r\n  <tr>\r\n    <td>" + longCell + "</td>\r\n  </tr>\r\n</table>\r\n"},
         {"nothing at all", {}, true, ""},
     };
     for (const auto& c : cases)
@@ -71,6 +76,60 @@ TEST(XlsExportTest, FailuresReturnFalseAndLeaveNoFile)
     EXPECT_FALSE(ExportListToXls({{"a"}, {{"1"}}}, dir / "taken.xls", true));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.xls"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Exports may hold buyers' names, phones and addresses: owner-only, and a stricter file stays stricter.
+TEST(XlsExportTest, ExportsAreOwnerOnlyAndKeepAStricterMode)
+{
+    test::TempDir dir;
+    const ListTable table{{"收货人"}, {{"张三"}}};
+    struct Case {
+        const char* name;
+        int before; // -1: no file yet
+        int after;
+    };
+    const Case cases[] = {
+        {"new file", -1, 0600},
+        {"world-readable file replaced", 0644, 0600},
+        {"group-writable file replaced", 0660, 0600},
+        {"read-only owner file keeps its mode", 0400, 0400},
+    };
+    ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"orders.xls", "orders.csv"}) {
+            const auto file = dir / (std::string(c.name) + name);
+            if (c.before >= 0) {
+                test::WriteFileBytes(file, "old");
+                std::filesystem::permissions(file, std::filesystem::perms(c.before));
+            }
+            const bool written = std::string(name).ends_with(".xls")
+                ? ExportListToXls(table, file, true)
+                : WriteCsvFile(file, table.captions, table.rows);
+            ASSERT_TRUE(written) << name;
+            EXPECT_EQ(static_cast<int>(std::filesystem::status(file).permissions()) & 0777, c.after) << name;
+            EXPECT_NE(test::ReadFileBytes(file), "old") << name;
+        }
+    }
+}
+
+// Spreadsheet programs outside a Chinese-locale Excel read the file by its charset line. Runs where
+// LibreOffice is installed.
+TEST(XlsExportTest, LibreOfficeReadsTheChineseIntact)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    test::TempDir dir;
+    const ListTable table{{"序号", "关键词", "收货地址"}, {{"1", "女鞋", "浙江省杭州市西湖区"}, {"2", "雪地靴 & 棉鞋", "<空>"}}};
+    ASSERT_TRUE(ExportListToXls(table, dir / "orders.xls", true));
+    const std::string command = "cd '" + dir.str() + "' && HOME='" + dir.str()
+        + "' soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' orders.xls >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<CsvRow> read = ReadCsvText(test::ReadFileBytes(dir / "orders.csv"));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], table.captions);
+    EXPECT_EQ(read[1], table.rows[0]);
+    EXPECT_EQ(read[2], table.rows[1]);
 }
 
 TEST(GridCopyTest, TabsBetweenCellsCrLfBetweenRows)
