@@ -1,6 +1,7 @@
 // shangque-cli competitor, competitor-sample and competitor-records as child processes against the simulator.
 #include "CategoryCliFixture.h"
 #include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimGoods.h"
 #include "SimShop.h"
 #include "monitor/SalesSampleStore.h"
@@ -52,6 +53,12 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
             std::string::npos)
             << refusal.name;
     }
+    // no answer at all: the reason follows "查询失败：" once
+    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Reset));
+    run = Run({ "competitor", "880103" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("宝贝id 880103 查询失败：", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("查询失败：查询失败"), std::string::npos) << run.err;
     sim().ClearFaults();
 }
 
