@@ -202,6 +202,7 @@ TEST_F(CompetitorPageTest, AGoodLookupClearsTheLastFailureAndARefusalWithoutTheT
     const auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].content, "【商鹊】对手监控：平台要求验证\n平台拒绝：请输入验证码");
+    SaveScreenshot(m_page.get(), "competitor-page-refused-without-timer");
 }
 
 TEST_F(CompetitorPageTest, ARestartContinuesTheMarksAndTheTimer)
