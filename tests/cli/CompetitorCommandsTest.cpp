@@ -37,6 +37,10 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
     EXPECT_NE(lines[2].find("\t\t\t\t"), std::string::npos); // no date, no days, no daily sales
     EXPECT_FALSE(std::filesystem::exists(dir / "data.db")); // writes nothing
     EXPECT_FALSE(std::filesystem::exists(dir / "idjl"));
+    run = Run({ "competitor", "--history" }); // nothing monitored yet: an empty grid, and why
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Lines(run.out).size(), 1u);
+    EXPECT_EQ(run.err, "还没有监控过的宝贝\n");
 
     run = Run({ "competitor" }, "880103\n\n880103\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
