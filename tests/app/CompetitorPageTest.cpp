@@ -178,6 +178,33 @@ TEST_F(CompetitorPageTest, RefusalsShowAsFailuresAndTheTimerBacksOffWithOneAlert
     EXPECT_EQ(Stored("880102").size(), 1u);
 }
 
+TEST_F(CompetitorPageTest, AGoodLookupClearsTheLastFailureAndARefusalWithoutTheTimerPromisesNoTime)
+{
+    const auto path = m_dir.path() / "setsoft.ini";
+    WriteFileBytes(path, "[notify]\r\ndingtalk_webhook=" + sim().BaseUrl() + "/robot/send?access_token=watch\r\n");
+    ::chmod(path.c_str(), 0600);
+    SimRobots::Clear();
+    AppNotifier::Of(m_context).Reload();
+
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    Query(QStringLiteral("880102"), 1);
+    EXPECT_FALSE(m_page->statusLine()->text().isEmpty());
+    sim().ClearFaults();
+    Query(QStringLiteral("880103"), 2);
+    EXPECT_TRUE(m_page->statusLine()->text().isEmpty()) << m_page->statusLine()->text().toStdString();
+
+    sim().SetFault("/v3/goods/", RefusalCases()[0].fault);
+    TypeInterval(QStringLiteral("0")); // no refresh timer: only a mark (or midnight) samples
+    m_page->CellClicked(0, CompetitorRow::kMarked);
+    ASSERT_TRUE(WaitUntil([] { return !SimRobots::Received().empty(); }));
+    EXPECT_FALSE(m_page->refreshTimer()->isActive());
+    EXPECT_EQ(m_page->statusLine()->text(), QStringLiteral("平台要求验证：平台拒绝：请输入验证码"));
+    const auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].content, "【商鹊】对手监控：平台要求验证\n平台拒绝：请输入验证码");
+    SaveScreenshot(m_page.get(), "competitor-page-refused-without-timer");
+}
+
 TEST_F(CompetitorPageTest, ARestartContinuesTheMarksAndTheTimer)
 {
     Query(QStringLiteral("880102\n880103\n880106"), 3);
@@ -353,6 +380,7 @@ TEST_F(CompetitorPageTest, ShopGoodsWindowListsIdsAndKeepsItsBoxes)
     EXPECT_EQ(window->goodsIdBox()->toPlainText(), QStringLiteral("300701\n300702\n300703"));
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("查询失败：平台拒绝：访问太频繁，请稍后再试"));
     EXPECT_TRUE(window->statusLine()->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(messages.size(), 1); // the red line says it once: no box on top
     sim().ClearFaults();
     window->shopIdBox()->setText(QString::fromUtf8(sim_shop::kBigShopId));
     window->queryButton()->click();

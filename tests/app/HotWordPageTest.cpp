@@ -25,6 +25,9 @@ TEST_F(HotWordPageTest, FillsTheBoxesQueriesAndSortsByNumber)
     page.wordsBox()->setPlainText(QStringLiteral("夏季"));
     page.StartQuery();
     EXPECT_EQ(messages, QStringList { QStringLiteral("请先登录拼多多") });
+    page.loginStrip()->label()->clear(); // neither "未登录" nor the login text: still no query
+    page.StartQuery();
+    EXPECT_EQ(messages, QStringList(2, QStringLiteral("请先登录拼多多")));
     EXPECT_TRUE(sim().RequestsTo("/saturn/hot/word/searchBy/category").empty());
 
     page.loginStrip()->label()->setText(QStringLiteral("登录成功"));

@@ -3,13 +3,17 @@
 #include "SimMerchant.h"
 #include "SimOrders.h"
 #include "SimParcel.h"
+#include "SimFaults.h"
 #include "SimShopData.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace shangque::test {
 namespace {
@@ -153,6 +157,32 @@ TEST_F(BackendCommandsTest, ParcelTrackAnswersTheCaptchaOnStandardInput)
     ASSERT_EQ(::stat(picture.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(SimParcel::Of(sim()).AcceptedChecks(), 1);
+}
+
+TEST_F(BackendCommandsTest, ParcelTrackStopsOnCtrlCAndKeepsWhatItRead)
+{
+    SimFault slow = Fault(SimFaultKind::Slow);
+    slow.delay_ms = 20000;
+    slow.query = "nu=7700112234";
+    sim().SetFault("/pae/channel/data/asyncqury", slow);
+    CliChild child(Args({ "parcel-track", "7700112232", "7700112234", "7700112236" }));
+    ASSERT_TRUE(child.Started());
+    const auto asked = [&] {
+        for (const SimRequestRecord& request : sim().Requests())
+            if (request.target.find("nu=7700112234") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 400 && !asked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(asked());
+    const CliRun run = child.Stop(SIGINT); // the slow answer is not waited for
+    sim().ClearFaults();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(Lines(run.out), 2) << run.out; // the captions and the one number read
+    EXPECT_NE(run.out.find("1\t签\t7700112232"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("已停止：3个单号中查了1个"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("完成"), std::string::npos) << run.err;
 }
 
 TEST_F(BackendCommandsTest, ParcelTrackEndOfInputFailsTheNumberAndTooManyNumbersAreRefused)

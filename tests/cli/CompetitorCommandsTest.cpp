@@ -1,6 +1,7 @@
 // shangque-cli competitor, competitor-sample and competitor-records as child processes against the simulator.
 #include "CategoryCliFixture.h"
 #include "RefusalAnswers.h"
+#include "SimFaults.h"
 #include "SimGoods.h"
 #include "SimShop.h"
 #include "monitor/SalesSampleStore.h"
@@ -36,6 +37,10 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
     EXPECT_NE(lines[2].find("\t\t\t\t"), std::string::npos); // no date, no days, no daily sales
     EXPECT_FALSE(std::filesystem::exists(dir / "data.db")); // writes nothing
     EXPECT_FALSE(std::filesystem::exists(dir / "idjl"));
+    run = Run({ "competitor", "--history" }); // nothing monitored yet: an empty grid, and why
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Lines(run.out).size(), 1u);
+    EXPECT_EQ(run.err, "还没有监控过的宝贝\n");
 
     run = Run({ "competitor" }, "880103\n\n880103\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -52,6 +57,12 @@ TEST_F(CompetitorCommandsTest, LooksGoodsUpAsTheGridShowsThem)
             std::string::npos)
             << refusal.name;
     }
+    // no answer at all: the reason follows "查询失败：" once
+    sim().SetFault("/v3/goods/", Fault(SimFaultKind::Reset));
+    run = Run({ "competitor", "880103" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("宝贝id 880103 查询失败：", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("查询失败：查询失败"), std::string::npos) << run.err;
     sim().ClearFaults();
 }
 

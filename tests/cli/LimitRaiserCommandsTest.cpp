@@ -95,6 +95,9 @@ TEST_F(LimitRaiserCommandsTest, CeilingNeverLowerAndAllSkipped)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("本轮所有计划都被跳过"), std::string::npos) << run.err;
     EXPECT_TRUE(plans().Edits().empty());
+    run = Run({ "raise-limits", "--amount", "50", "--search", "--dry-run" }); // the rehearsal fails alike
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("本轮所有计划都被跳过"), std::string::npos) << run.err;
     // and the run's writes are on record
     const CliRun journal = Run({ "journal" });
     ASSERT_EQ(journal.exitCode, 0) << journal.err;

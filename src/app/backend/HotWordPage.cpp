@@ -9,6 +9,7 @@
 #include "jobs/Job.h"
 #include "ranking/CategoryComboBox.h"
 #include "web/LoginStrip.h"
+#include "web/PlatformSession.h"
 #include "widgets/ReportList.h"
 
 #include <QApplication>
@@ -206,7 +207,8 @@ bool HotWordPage::QueryRunning() const
 
 void HotWordPage::StartQuery()
 {
-    if (!m_loginStrip->LoggedIn()) {
+    // The query needs the label to read the login text itself: any other text counts as not logged in.
+    if (m_loginStrip->label()->text() != QString::fromUtf8(PlatformSession::kLoggedInText)) {
         ShowMessage(Q(HotWordFinder::kNotLoggedInMessage));
         return;
     }

@@ -433,7 +433,7 @@ void CompetitorPage::RefreshDone(const RefreshSummary& summary)
             true);
         if (m_backoff.Refusals() == 1)
             AppNotifier::Of(m_context).Post(
-                NotifyEventKind::Competitors, CompetitorRefusedMessage(summary.refusal, next));
+                NotifyEventKind::Competitors, CompetitorRefusedMessage(summary.refusal, timed ? next : std::string()));
         return;
     }
     if (m_backoff.Refusals() > 0) { // back to the merchant's interval

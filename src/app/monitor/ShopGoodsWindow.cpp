@@ -102,10 +102,8 @@ void ShopGoodsWindow::Query()
                 ShowMessage(QString::fromUtf8(kShopRejectedMessage), true);
                 return;
             }
-            if (!listing.ok) { // not read: the box keeps what it held, and the window says why
-                const QString failure = QStringLiteral("查询失败：") + QString::fromStdString(listing.error);
-                ShowStatus(failure, true);
-                ShowMessage(failure);
+            if (!listing.ok) { // not read: the box keeps what it held, and the red line says why
+                ShowStatus(QStringLiteral("查询失败：") + QString::fromStdString(listing.error), true);
                 return;
             }
             m_goodsIds->setPlainText(QString::fromStdString(RemoveBlankLines(ShopGoodsText(listing)))

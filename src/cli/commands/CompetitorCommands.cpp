@@ -164,7 +164,9 @@ SHANGQUE_CLI_COMMAND(RunCompetitor, "competitor",
     if (parsed.Has("--history")) {
         if (!parsed.positional().empty())
             return ctx.UsageError("--history takes no goods ids");
-        ids = monitor.HistoryIds(); // none: the header only, as the tab shows an empty grid
+        ids = monitor.HistoryIds(); // none: the header only, as the tab shows an empty grid, and why
+        if (ids.empty())
+            ctx.Message("还没有监控过的宝贝");
     } else if (const int code = ReadGoodsIds(ctx, parsed.positional(), ids)) {
         return code;
     }

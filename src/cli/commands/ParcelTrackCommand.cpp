@@ -2,13 +2,17 @@
 // does. A captcha demand is answered on the terminal: the picture goes to a file, its path and
 // "captcha text:" to standard error, one answer line is read from standard input. A refused answer asks
 // again for the same picture, an empty line fetches a new one, and the end of input gives up on the
-// captcha: that number fails ("查询失败（验证码未通过）") and the lookup goes on with the next.
+// captcha: that number fails ("查询失败（验证码未通过）") and the lookup goes on with the next. Ctrl+C
+// (SIGINT) or SIGTERM stops the lookup: the rows read so far stay printed, standard error says how far it
+// came, and the exit code is 1 (not every number was looked up).
 #include "CaptchaFile.h"
 #include "CliArgs.h"
 #include "CommandRegistry.h"
 #include "OutputTable.h"
+#include "StopSignals.h"
 #include "backend/ParcelTracker.h"
 #include "backend/TrackingCaptcha.h"
+#include "jobs/Delay.h"
 #include "util/Text.h"
 
 #include <fstream>
@@ -20,11 +24,13 @@ using namespace shangque;
 
 class TerminalSink : public ParcelTrackerSink {
 public:
-    TerminalSink(OutputTable& table, const CliContext& ctx, ParcelTracker& tracker, std::string picturePath)
+    TerminalSink(OutputTable& table, const CliContext& ctx, ParcelTracker& tracker, std::string picturePath,
+        std::stop_token stop)
         : m_table(table)
         , m_ctx(ctx)
         , m_tracker(tracker)
         , m_picturePath(std::move(picturePath))
+        , m_stop(std::move(stop))
     {
     }
     void CountText(const std::string& text) override { m_ctx.Message(text); }
@@ -36,7 +42,12 @@ public:
             failed.push_back(row.tracking_number + " " + row.latest_time);
     }
     void Message(const std::string& text) override { m_ctx.Message(text); }
-    void CaptchaDemanded(const std::string&) override { m_tracker.CaptchaClosed(AnswerCaptcha()); }
+    void CaptchaDemanded(const std::string&) override
+    {
+        const bool accepted = AnswerCaptcha();
+        if (!m_stop.stop_requested()) // stopped: the lookup ends without failing this number
+            m_tracker.CaptchaClosed(accepted);
+    }
 
     std::vector<std::string> failed; // "number reason" of every number that was not looked up
 
@@ -58,10 +69,15 @@ private:
                     m_ctx.Message("captcha picture: " + m_picturePath);
                 }
             }
+            if (m_stop.stop_requested())
+                return false;
             m_ctx.Message("captcha text:");
             std::string typed;
-            if (!ReadInputLine(m_ctx.in(), typed))
+            if (!ReadInputLine(m_ctx.in(), typed)) {
+                // Ctrl+C interrupts the read before its stop request arrives: give it a moment to tell.
+                Delay(std::chrono::milliseconds(200), m_stop);
                 return false; // no more answers: as if the window were closed
+            }
             if (typed.empty() || token.empty()) {
                 token.clear();
                 continue;
@@ -78,6 +94,7 @@ private:
     const CliContext& m_ctx;
     ParcelTracker& m_tracker;
     std::string m_picturePath;
+    std::stop_token m_stop;
 };
 
 } // namespace
@@ -120,9 +137,12 @@ SHANGQUE_CLI_COMMAND(RunParcelTrack, "parcel-track",
     const auto& captions = TrackingRow::Captions();
     OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     ParcelTracker tracker;
-    TerminalSink sink(table, ctx, tracker, parsed.Value("--captcha-file"));
-    const ParcelLookupSummary summary
-        = tracker.RunParcelLookup({ .numbers_text = text, .courier = [courier] { return courier; } }, sink);
+    StopSignals signals;
+    TerminalSink sink(table, ctx, tracker, parsed.Value("--captcha-file"), signals.token());
+    const ParcelLookupSummary summary = tracker.RunParcelLookup(
+        { .numbers_text = text, .courier = [courier] { return courier; } }, sink, signals.token());
+    if (!summary.completed && signals.token().stop_requested())
+        ctx.Message("已停止：" + std::to_string(summary.numbers) + "个单号中查了" + std::to_string(summary.rows) + "个");
     if (summary.failed > 0) { // after "完成，N个单号查询失败": which ones and why
         for (const std::string& number : sink.failed)
             ctx.Message(number);

@@ -298,10 +298,12 @@ RaisePass LimitRaiser::RaiseLimitsOnce(
         return end();
     if (input.scene && !WriteKind(scene.table, settings, input.never_lower, shop, sink, stop, dryRun, pass))
         return end();
-    if (pass.skipped > 0 && pass.written == 0 && !dryRun
-        && std::none_of(pass.plans.begin(), pass.plans.end(),
-            [](const PlanLimitResult& plan) { return plan.status == PlanLimitResult::Status::Kept; })) {
-        // Nothing was written because no plan could be: the plans run into their limits meanwhile.
+    if (pass.skipped > 0 && pass.written == 0
+        && std::none_of(pass.plans.begin(), pass.plans.end(), [](const PlanLimitResult& plan) {
+               return plan.status == PlanLimitResult::Status::Kept || plan.status == PlanLimitResult::Status::DryRun;
+           })) {
+        // Nothing was written because no plan could be: the plans run into their limits meanwhile. A dry
+        // run in which every plan was skipped would write nothing either, and fails the same way.
         pass.message = kAllSkippedMessage;
         return end();
     }

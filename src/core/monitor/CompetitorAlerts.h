@@ -29,16 +29,19 @@ inline std::optional<CompetitorGrowth> GrowthOf(const CompetitorSampleEvent& sam
     return CompetitorGrowth { sample.goods_id, sample.title, *sample.previous_sales, sales, sample.time };
 }
 
-// "【商鹊】对手监控：平台要求验证，下次检查 15:30" and the platform's words on the next line.
+// "【商鹊】对手监控：平台要求验证，下次检查 15:30" and the platform's words on the next line. Without a
+// next check (no refresh timer) it promises no time: "【商鹊】对手监控：平台要求验证", "next_check" null.
 inline NotifyMessage CompetitorRefusedMessage(const std::string& refusal, const std::string& nextCheck)
 {
     NotifyMessage message;
     message.kind = NotifyKind::Competitor;
     message.title = "对手监控";
-    message.text = "【商鹊】对手监控：" + CompetitorMonitor::RefusedText(nextCheck)
+    message.text = "【商鹊】对手监控："
+        + (nextCheck.empty() ? std::string("平台要求验证") : CompetitorMonitor::RefusedText(nextCheck))
         + (refusal.empty() ? std::string() : "\n" + refusal);
     message.json = nlohmann::ordered_json { { "event", NotifyKindName(message.kind) }, { "title", message.title },
-        { "text", message.text }, { "refusal", refusal }, { "next_check", nextCheck } }
+        { "text", message.text }, { "refusal", refusal },
+        { "next_check", nextCheck.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(nextCheck) } }
                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return message;
 }

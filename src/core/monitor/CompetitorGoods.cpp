@@ -127,7 +127,8 @@ CompetitorGoods FetchCompetitorGoods(const std::string& goods_id, std::stop_toke
     request.stop = stop;
     const std::string body = HttpClient::FetchEx(request);
     if (request.error.failed() || request.status == 0) {
-        goods.failure = std::string(kCompetitorFailedCell) + "：" + request.error.message;
+        // the reason only: the page and the CLI put "宝贝id … 查询失败：" in front of it
+        goods.failure = request.error.message.empty() ? std::string(kCompetitorFailedCell) : request.error.message;
         return goods;
     }
     return ReadCompetitorGoods(Utf8BytesToText(body), request.status);
