@@ -50,10 +50,9 @@ std::string ValueWord(const std::string& word)
         value.pop_back();
     if (value.empty() || value.front() == '-' || value.front() == '[' || value == "|")
         return {};
-    const bool placeholder = std::all_of(value.begin(), value.end(), [](char c) {
-        return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))
-            || c == '_' || c == '=' || c == '.';
-    });
+    // "ID", "N", "GOODS_ID", "FILE.csv", "KEY=URL"
+    const bool placeholder = std::isupper(static_cast<unsigned char>(value[0]))
+        && (value.size() == 1 || !std::islower(static_cast<unsigned char>(value[1])));
     const bool choices = value.find('|') != std::string::npos && std::all_of(value.begin(), value.end(), [](char c) {
         return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))
             || c == '|' || c == '-' || c == '_';
