@@ -185,7 +185,7 @@ SHANGQUE_CLI_COMMAND(RunPlanFigures, "plan-figures", "a plan's spend today and i
     std::string error;
     if (!a.Parse(args, { "--kind", "--plan" }, {}, error))
         return ctx.UsageError(error);
-    PlanKind kind;
+    PlanKind kind {};
     if (!PlanKindFromWord(a.Value("--kind"), kind))
         return ctx.UsageError("give --kind search or --kind scene");
     const std::string planId = a.Value("--plan");

@@ -28,11 +28,11 @@ struct NotifyMessage {
 
 // One new row of a watcher (a group order, a refund application). Empty fields are left out.
 struct AlertRow {
-    std::string goods_id;
-    std::string amount; // yuan, shortest decimal form
-    std::string time; // as the list shows it
-    std::string buyer_name; // whole: masked by the builder
-    std::string buyer_phone; // whole: masked by the builder
+    std::string goods_id = {};
+    std::string amount = {}; // yuan, shortest decimal form
+    std::string time = {}; // as the list shows it
+    std::string buyer_name = {}; // whole: masked by the builder
+    std::string buyer_phone = {}; // whole: masked by the builder
 };
 
 // A competitor sample whose sales grew past the threshold.

@@ -115,8 +115,9 @@ TEST_F(NotifierTest, RetriesNetworkTroubleThreeTimesThenGivesUpAndSaysSo)
         EXPECT_EQ(stats.delivered, c.delivered ? 1 : 0);
         EXPECT_EQ(stats.failed, c.delivered ? 0 : 1);
         EXPECT_EQ(log->failures.size(), c.delivered ? 0u : 1u);
-        if (!c.delivered)
+        if (!c.delivered) {
             EXPECT_EQ(log->failures[0].title, "新退款申请");
+        }
     }
 }
 
