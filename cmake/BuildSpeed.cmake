@@ -1,10 +1,11 @@
 # How the build is kept quick on a small machine (measured with .ninja_log sums, see README):
 #
 # - Precompiled headers. The heavy headers (the standard library, nlohmann json, cpp-httplib, GoogleTest and
-#   Qt Widgets) are parsed once per kind of target instead of once per source file. A kind's headers are
-#   compiled by one carrier target and reused (REUSE_FROM) by every target of that kind, so that adding a
-#   test program costs no second compile of them. Sources still include what they use: the precompiled
-#   headers only make those includes cheap. -DSHANGQUE_PCH=OFF (or any clang fuzz build) builds without.
+#   Qt Widgets) are parsed once per target of the Qt program and the tests instead of once
+#   per source file. The test programs share one set, compiled by a carrier target and reused (REUSE_FROM),
+#   so that adding a test program costs no second compile of them. Sources still include what they use:
+#   the precompiled headers only make those includes cheap. -DSHANGQUE_PCH=OFF (or any clang fuzz build)
+#   builds without.
 # - Test code is compiled with -Og: it is run once and thrown away, so the optimiser's time is wasted on it,
 #   while the libraries under test keep the build type's optimisation.
 # - RelWithDebInfo carries line tables only (-g1): backtraces and sanitizer reports still name file and
@@ -63,20 +64,18 @@ endfunction()
 
 if(SHANGQUE_PCH)
   add_compile_options(-Winvalid-pch) # a precompiled header that cannot be used is a slow build: say so
-  # Core libraries and the CLI.
-  shangque_pch_carrier(shangque_pch_core HEADERS ${SHANGQUE_PCH_STD} <nlohmann/json.hpp>
-    LIBS nlohmann_json::nlohmann_json Threads::Threads)
 endif()
 
-# shangque_use_pch(TARGET KIND): KIND core, sim, test, app or app_test.
+# shangque_use_pch(TARGET KIND): KIND core, sim, test, app or app_test (core and sim: none for now).
 function(shangque_use_pch target kind)
   if(NOT SHANGQUE_PCH)
     return()
   endif()
-  if(kind STREQUAL "core")
-    target_precompile_headers(${target} REUSE_FROM shangque_pch_core)
-  elseif(kind STREQUAL "sim")
-    target_precompile_headers(${target} PRIVATE ${SHANGQUE_PCH_STD} <nlohmann/json.hpp> <httplib.h>)
+  if(kind STREQUAL "core" OR kind STREQUAL "sim")
+    # GCC 12 loses the system-header status of a precompiled standard library: its -Warray-bounds false
+    # alarms on std::string's operator+ then surface in the -O2 code of the core, the CLI and the
+    # simulator. Their files are light enough without.
+    return()
   elseif(kind STREQUAL "test")
     if(NOT TARGET shangque_pch_test)
       # Every test program compiles with the simulator's httplib definitions, so that one header set fits all.

@@ -54,8 +54,15 @@ complete() { # complete WORD... : what the completion offers for the last word
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _shangque_cli; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$ROOT/share/bash-completion/completions/shangque-cli" shangque-cli "$@"
 }
+offers() { # offers WORD... -- EXPECTED: the completion of WORD... includes EXPECTED
+  local all
+  all=$(complete "${@:1:$#-2}")
+  grep -qx -- "${!#}" <<<"$all" || fail "completing '${*:1:$#-2}' offers no '${!#}': $all"
+}
 [ "$(complete keyword-r)" = "keyword-rank" ] || fail "completion of a command: $(complete keyword-r)"
-complete --format json plans --k | grep -qx -- '--kind' || fail "completion of a command's option"
-[ "$(complete plans --kind s | sort | tr '\n' ' ')" = "scene search " ] || fail "completion of --kind's values"
-complete --data-dir /tmp --h | grep -qx -- '--host' || fail "completion of a global option"
+offers --format json plans --k -- --kind
+offers plans --kind s -- scene
+offers plans --kind s -- search
+offers --data-dir /tmp --h -- --host
+offers keyword-history --goods 1 --e -- --export
 echo "package test: $(basename "$DEB") installs and runs"
