@@ -31,7 +31,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "禾木工坊")
 set(CPACK_PACKAGE_CONTACT "禾木工坊 <shangque@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "商鹊: desktop toolbox for 拼多多 merchants")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Keyword research, keyword/category/activity rank tracking with history charts, group-order, refund and "
   "competitor watches with alerts, paid-promotion, order, parcel and shop-data tools for 拼多多 shops; "
   "the desktop program shangque and the command-line tool shangque-cli.")
