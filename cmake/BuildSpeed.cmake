@@ -6,8 +6,9 @@
 #   so that adding a test program costs no second compile of them. Sources still include what they use:
 #   the precompiled headers only make those includes cheap. -DSHANGQUE_PCH=OFF (or any clang fuzz build)
 #   builds without.
-# - Test code is compiled with -Og: it is run once and thrown away, so the optimiser's time is wasted on it,
-#   while the libraries under test keep the build type's optimisation.
+# - Test code is compiled without optimisation (-O0): it is run once and thrown away, so the optimiser's
+#   time is wasted on it, while the libraries under test keep the build type's optimisation. (-Og costs the
+#   same and makes GCC 12 report maybe-uninitialized false alarms inside the precompiled <stop_token>.)
 # - RelWithDebInfo carries line tables only (-g1): backtraces and sanitizer reports still name file and
 #   line, at a quarter less compile time and much smaller objects. -DSHANGQUE_FULL_DEBUG_INFO=ON (or the
 #   Debug build type) gives the full debugging information.
@@ -43,7 +44,7 @@ set(SHANGQUE_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # Compile options of test code (the test programs and their support library).
 function(shangque_test_code target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
 endfunction()
 
 # A carrier: an object library with one empty source whose only job is to compile a kind's headers.
