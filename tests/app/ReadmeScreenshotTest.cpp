@@ -42,10 +42,10 @@ TEST_F(ReadmeScreenshotTest, MainWindowAfterAKeywordRankLookup)
     page->lookupButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return messages.contains("完成"); })) << messages.join("|").toStdString();
 
-    // small enough to keep in the repository: 960 pixels wide, 256 colours
+    // small enough to keep in the repository: 960 pixels wide, 256 colours, strongest compression
     const QImage shot = window->grab().toImage().scaledToWidth(960, Qt::SmoothTransformation);
     const QString file = QString::fromUtf8(folder) + "/main-window.png";
-    ASSERT_TRUE(shot.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(file, "PNG", 100))
+    ASSERT_TRUE(shot.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(file, "PNG", 0))
         << file.toStdString();
 }
 
