@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   fonts-wqy-microhei xvfb xauth dbus gnome-keyring
+  desktop-file-utils
 
 )
 # npm comes with some Node.js builds; Debian's own packages only when none is there.

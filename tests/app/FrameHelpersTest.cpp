@@ -252,8 +252,9 @@ TEST_F(AppTest, SecondaryWindowsOpenOverTheMainWindow)
     const QRect area = window->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(secondary.frameGeometry())) << secondary.frameGeometry().x();
     const QPoint offset = secondary.frameGeometry().center() - window->frameGeometry().center();
-    if (area.contains(window->frameGeometry()))
+    if (area.contains(window->frameGeometry())) {
         EXPECT_LE(offset.manhattanLength(), 4);
+    }
     // a window the merchant moved afterwards stays where it was put
     secondary.hide();
     secondary.move(area.topLeft());

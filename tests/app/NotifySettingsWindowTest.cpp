@@ -83,8 +83,9 @@ TEST_F(NotifySettingsWindowTest, SendsATestMessageAndSavesTheSectionWithoutTheSe
     auto received = SimRobots::Received();
     ASSERT_EQ(received.size(), 2u);
     for (const auto& message : received)
-        if (message.robot == "dingtalk")
+        if (message.robot == "dingtalk") {
             EXPECT_TRUE(message.signed_ok);
+        }
 
     SimRobots::Script("k", { "badtoken" });
     settings->testButton()->click();

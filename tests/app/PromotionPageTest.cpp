@@ -152,8 +152,9 @@ TEST_F(PromotionPageTest, BalancePlansFiguresAndTheLimitOfEachKind)
     ASSERT_TRUE(WaitUntil([&] { return messages.count("修改成功") == 2; }));
     EXPECT_EQ(LastLimitEdit(), R"(/venus/api/target/edit/maxCost {"planId":"5002","maxCost":150000})");
     for (const SimPlan& plan : SimPlanTables::Of(sim()).Plans(PlanKindSim::Search))
-        if (plan.id == "1001")
+        if (plan.id == "1001") {
             EXPECT_EQ(plan.max_cost, 150000);
+        }
     Settle();
 }
 

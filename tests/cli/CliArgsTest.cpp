@@ -45,8 +45,9 @@ TEST(CliArgs, ToIntAcceptsOnlyWholeNumbers)
     for (const Case& c : cases) {
         int value = 0;
         EXPECT_EQ(CliArgs::ToInt(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -41,9 +41,9 @@ std::vector<CategoryItem> BoxItems(const std::vector<ShopCategory>& categories)
 class HotWordPage::Relay : public HotWordSink {
 public:
     struct Event {
-        std::vector<HotWordRow> rows;
+        std::vector<HotWordRow> rows = {};
         bool finished = false;
-        std::string message;
+        std::string message = {};
     };
 
     Relay(HotWordPage* page, std::uint64_t generation)

@@ -1,6 +1,7 @@
 #include "frame/TrayIcon.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -55,6 +56,15 @@ void TrayIcon::SetAvailableForTesting(std::optional<bool> available)
 
 QIcon TrayIcon::AppIcon()
 {
+    // the program's icon in its sizes (packaging/icons, compiled into the resources); drawn when missing
+    QIcon icon;
+    for (int size : { 16, 32, 48, 64, 128, 256 }) {
+        const QString file = QStringLiteral(":/icons/shangque-%1.png").arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    if (!icon.isNull())
+        return icon;
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("shangque"));
     QApplication::setApplicationVersion(QStringLiteral("5.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("shangque")); // the desktop entry's icon and name
     // The window may sit in the tray while a secondary window closes: the program ends only through
     // MainWindow::Shutdown, which saves the settings first.
     QApplication::setQuitOnLastWindowClosed(false);

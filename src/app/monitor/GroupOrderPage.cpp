@@ -56,9 +56,9 @@ class GroupOrderPage::Relay : public GroupOrderSink {
 public:
     struct Event {
         enum Kind { Started, Row, Failed, Finished } kind = Row;
-        GroupOrderRow row;
-        std::string text;
-        GroupOrderCycleSummary summary;
+        GroupOrderRow row = {};
+        std::string text = {};
+        GroupOrderCycleSummary summary = {};
     };
 
     Relay(GroupOrderPage* page, std::uint64_t generation, AppNotifier* notifier)

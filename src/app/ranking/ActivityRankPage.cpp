@@ -36,8 +36,8 @@ class ActivityRankPage::Relay : public ActivityRankSink {
 public:
     struct Event {
         enum Kind { Rows, Hit, Message, Finished } kind = Rows;
-        std::vector<ActivityRankRow> rows;
-        std::string text;
+        std::vector<ActivityRankRow> rows = {};
+        std::string text = {};
     };
 
     Relay(ActivityRankPage* page, std::uint64_t generation)

@@ -60,12 +60,12 @@ public:
     struct Event {
         enum Kind { Row, Rank, RankFailed, Message, Finished, Change } kind = Row;
         int key = 0;
-        CategoryRankRow row;
+        CategoryRankRow row = {};
         int level = 0;
         int position = 0;
         int paidCount = 0;
-        std::string text;
-        std::string caption;
+        std::string text = {};
+        std::string caption = {};
     };
 
     // With a notifier (timed lookups): rank drops of the chosen levels go out as alerts.

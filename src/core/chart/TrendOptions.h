@@ -17,7 +17,7 @@ namespace shangque {
 struct TrendSeries {
     std::string name;
     std::vector<long long> data;
-    std::vector<std::string> decimals; // when given, the values instead of data: decimal texts (prices)
+    std::vector<std::string> decimals = {}; // when given, the values instead of data: decimal texts (prices)
 };
 
 inline constexpr std::size_t kTrendSeriesCount = 7;

@@ -1,5 +1,6 @@
 #include "store/DataFolder.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace shangque {
@@ -59,6 +60,41 @@ fs::path DataFolder::ProgramDir()
     return exe.parent_path();
 }
 
+fs::path DataFolder::UserDataPath()
+{
+    return ChooseDefault({}, false, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+fs::path DataFolder::ChooseDefault(const fs::path& programDir, bool besideExists, const char* xdgDataHome,
+                                   const char* home)
+{
+    if (besideExists)
+        return programDir / "data";
+    // a relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say
+    if (xdgDataHome && fs::path(xdgDataHome).is_absolute())
+        return (fs::path(xdgDataHome) / "shangque").lexically_normal();
+    if (home && fs::path(home).is_absolute())
+        return (fs::path(home) / ".local" / "share" / "shangque").lexically_normal();
+    return programDir.empty() ? fs::path{} : programDir / "data";
+}
+
+namespace {
+
+// Path() without the override; whether the data folder is the one beside the program.
+fs::path DefaultPath(bool* beside = nullptr)
+{
+    const fs::path program = DataFolder::ProgramDir();
+    std::error_code ec;
+    const bool exists = fs::is_directory(program / "data", ec);
+    const fs::path chosen
+        = DataFolder::ChooseDefault(program, exists, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (beside)
+        *beside = chosen == program / "data";
+    return chosen;
+}
+
+} // namespace
+
 fs::path DataFolder::Path()
 {
     {
@@ -66,7 +102,7 @@ fs::path DataFolder::Path()
         if (!OverridePath().empty())
             return OverridePath();
     }
-    return ProgramDir() / "data";
+    return DefaultPath();
 }
 
 fs::path DataFolder::File(const std::string& name)
@@ -81,7 +117,9 @@ fs::path DataFolder::WorkingDataPath(const std::string& name)
         if (!OverridePath().empty())
             return OverridePath() / name;
     }
-    return CurrentFolder() / "data" / name;
+    bool beside = false;
+    const fs::path folder = DefaultPath(&beside);
+    return beside ? CurrentFolder() / "data" / name : folder / name;
 }
 
 bool DataFolder::EnsureExists()

@@ -266,7 +266,7 @@ void CookieJar::ClearBrowserCookies(const std::string& url)
         if (name.empty())
             continue;
         store.Set(full, name, kExpiredData);
-        store.Set(full, name, std::string(kExpiredData) + " domain=" + domain);
+        store.Set(full, name, std::string(kExpiredData).append(" domain=").append(domain));
     }
 }
 

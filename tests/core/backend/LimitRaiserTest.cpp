@@ -42,8 +42,9 @@ TEST(LimitRaiserRules, ChecksTheBoxesInTheWindowsOrder)
     for (const Case& c : cases) {
         const RaiseSettings settings = LimitRaiser::CheckInput(c.input);
         EXPECT_EQ(settings.message, c.message) << c.input.amount_text << " / " << c.input.interval_text;
-        if (settings.message.empty())
+        if (settings.message.empty()) {
             EXPECT_EQ(settings.amount, c.amount) << c.input.amount_text;
+        }
     }
 }
 

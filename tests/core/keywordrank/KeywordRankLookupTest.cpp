@@ -146,8 +146,9 @@ TEST_F(KeywordRankTest, ListsEveryItemOrOnlyPaidOnesBesideTheGoodsItem)
         EXPECT_EQ(sink.rows[c.paidOnly ? 1 : 4].goods_id, kTarget);
         EXPECT_EQ(sink.rows[0].paid_slot, "1 [1]");
         for (const auto& row : sink.rows)
-            if (c.paidOnly && row.goods_id != kTarget)
+            if (c.paidOnly && row.goods_id != kTarget) {
                 EXPECT_FALSE(row.paid_slot.empty());
+            }
     }
     EXPECT_EQ(StoredRanks("女鞋"), (std::vector<std::string>{"5", "5"}));
 }

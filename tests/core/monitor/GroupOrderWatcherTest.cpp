@@ -196,8 +196,9 @@ TEST_F(GroupOrderWatcherTest, StartChecksIntervalAndShop)
         const bool ok = interval.ok && shop.ok;
         EXPECT_EQ(ok, c.ok) << c.interval << " " << c.shop;
         EXPECT_EQ(!interval.ok ? interval.message : shop.message, c.message) << c.interval << " " << c.shop;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(interval.period_ms, c.period) << c.interval;
+        }
     }
     // refused starts send nothing
     sim().ClearRequests();

@@ -115,8 +115,9 @@ TEST_F(NotifierTest, RetriesNetworkTroubleThreeTimesThenGivesUpAndSaysSo)
         EXPECT_EQ(stats.delivered, c.delivered ? 1 : 0);
         EXPECT_EQ(stats.failed, c.delivered ? 0 : 1);
         EXPECT_EQ(log->failures.size(), c.delivered ? 0u : 1u);
-        if (!c.delivered)
+        if (!c.delivered) {
             EXPECT_EQ(log->failures[0].title, "新退款申请");
+        }
     }
 }
 
@@ -172,8 +173,9 @@ TEST_F(NotifierTest, ALongAlertArrivesWholeInSeveralMessagesWithinTheRobotsLimit
                 received.push_back(m);
         const std::size_t limit = std::string(robot) == "wecom" ? 2048 : 20000;
         EXPECT_EQ(received.size(), SplitText(message.text, limit).size()) << robot;
-        if (std::string(robot) == "wecom")
+        if (std::string(robot) == "wecom") {
             EXPECT_GT(received.size(), 1u);
+        }
         for (const SimRobotMessage& m : received) {
             EXPECT_EQ(m.errcode, 0) << robot;
             EXPECT_LE(m.content.size(), limit) << robot;

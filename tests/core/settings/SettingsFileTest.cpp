@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,15 +228,56 @@ TEST_F(SettingsFileTest, AFileThatCouldNotBeReadIsNeverSavedOver)
     EXPECT_EQ(SettingsFile(path).Load(), true);
 }
 
+TEST(DataFolderTest, DefaultIsTheFolderBesideTheProgramElseTheUserDataFolder)
+{
+    struct Case {
+        bool beside;
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        { true, "/x/share", "/home/u", "/opt/sq/data" },            // a data folder beside the program wins
+        { false, "/x/share", "/home/u", "/x/share/shangque" },      // then XDG_DATA_HOME
+        { false, nullptr, "/home/u", "/home/u/.local/share/shangque" },
+        { false, "", "/home/u/", "/home/u/.local/share/shangque" }, // empty: as if unset
+        { false, "rel/share", "/home/u", "/home/u/.local/share/shangque" }, // relative: ignored
+        { false, nullptr, nullptr, "/opt/sq/data" },                // nothing known: beside the program
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataFolder::ChooseDefault("/opt/sq", c.beside, c.xdg, c.home), c.expected)
+            << c.beside << " " << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
 TEST(DataFolderTest, DefaultsAndOverride)
 {
-    DataFolder::Set({});
-    EXPECT_FALSE(DataFolder::IsOverridden());
-    EXPECT_EQ(DataFolder::Path(), DataFolder::ProgramDir() / "data");
-    EXPECT_EQ(DataFolder::File("setsoft.ini"), DataFolder::ProgramDir() / "data" / "setsoft.ini");
-    EXPECT_EQ(DataFolder::WorkingDataPath("data.db"), fs::current_path() / "data" / "data.db");
     // the folder of this test program, wherever it is started from
     EXPECT_TRUE(fs::exists(DataFolder::ProgramDir() / fs::read_symlink("/proc/self/exe").filename()));
+    test::TempDir xdg;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+    const fs::path beside = DataFolder::ProgramDir() / "data";
+    ASSERT_FALSE(fs::exists(beside)) << "the test needs no data folder beside the test program";
+
+    DataFolder::Set({});
+    EXPECT_FALSE(DataFolder::IsOverridden());
+    EXPECT_EQ(DataFolder::Path(), xdg / "shangque");
+    EXPECT_EQ(DataFolder::File("setsoft.ini"), xdg / "shangque" / "setsoft.ini");
+    EXPECT_EQ(DataFolder::WorkingDataPath("data.db"), xdg / "shangque" / "data.db");
+    EXPECT_TRUE(DataFolder::EnsureExists());
+    EXPECT_TRUE(fs::is_directory(xdg / "shangque"));
+
+    // a data folder beside the program takes over, with data.db and idjl under the current folder
+    fs::create_directory(beside);
+    EXPECT_EQ(DataFolder::Path(), beside);
+    EXPECT_EQ(DataFolder::File("setsoft.ini"), beside / "setsoft.ini");
+    EXPECT_EQ(DataFolder::WorkingDataPath("data.db"), fs::current_path() / "data" / "data.db");
+    fs::remove(beside);
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 
     test::TempDir dir;
     DataFolder::Set(dir / "a" / ".." / "d");

@@ -107,8 +107,9 @@ TEST_F(HttpClientTest, EachFormSendsExactlyItsHeaderLines)
         EXPECT_EQ(echo["method"], c.expectedMethod) << c.what;
         EXPECT_EQ(echo["body"], c.body) << c.what;
         EXPECT_EQ(SentHeaders(echo), c.expected) << c.what;
-        if (c.form != Form::Ex)
+        if (c.form != Form::Ex) {
             EXPECT_EQ(request.method, c.expectedMethod) << c.what;
+        }
         EXPECT_EQ(request.status, 200) << c.what;
         EXPECT_TRUE(request.error.ok()) << c.what;
     }

@@ -64,8 +64,9 @@ TEST(SortListByColumnTest, OrderIsAPermutationOfLargeMixedColumn)
     for (std::size_t r = 0; r < order.size(); ++r) {
         ASSERT_FALSE(seen[order[r]]);
         seen[order[r]] = true;
-        if (r > 0)
+        if (r > 0) {
             EXPECT_LE(SortNumberValue(column[order[r - 1]]), SortNumberValue(column[order[r]]));
+        }
     }
 }
 
