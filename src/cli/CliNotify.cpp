@@ -76,6 +76,17 @@ void CliNotify::Post(NotifyMessage message)
         m_notifier->Post(std::move(message));
 }
 
+std::chrono::milliseconds CliNotify::PaceAfterPass(const CliContext& ctx, WatchBackoff& backoff, bool refused,
+    bool succeeded, const std::string& watcher, const std::string& reason)
+{
+    WatcherPace pace = PaceWatcher(backoff, refused, succeeded, watcher, reason);
+    if (pace.pace.refused)
+        ctx.Message(pace.pace.note);
+    if (pace.alert)
+        Post(std::move(*pace.alert));
+    return pace.pace.next;
+}
+
 void CliNotify::Post(std::vector<NotifyMessage> messages)
 {
     if (m_notifier)

@@ -11,8 +11,8 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
-#include "monitor/RefusalPace.h"
 #include "monitor/WatchResume.h"
+#include "monitor/WatcherPace.h"
 #include "notify/AppNotifier.h"
 #include "util/Text.h"
 #include "widgets/ReportList.h"
@@ -366,17 +366,11 @@ void GroupOrderPage::Flush(std::uint64_t generation)
         lines << QString::fromUtf8(GroupOrderWatcher::kOnlyFirstGoodsMessage);
     if (!finished->listed || finished->refused)
         lines << Q(finished->error); // the next tick tries again
-    // the timer's period changes only under the platform's refusals, and back after them
-    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && pace.change_interval)
-        m_timer->setInterval(static_cast<int>(pace.next.count()));
-    if (pace.refused) {
-        lines << Q(pace.note);
-        if (pace.alert)
-            AppNotifier::Of(m_context).Post(NotifyEventKind::GroupOrders,
-                WatchRefusedMessage("开团提醒（店铺 " + m_watchedShop.toStdString() + "）", finished->error,
-                    pace.next_clock));
-    }
+    const QString pace
+        = PaceWatcherTimer(m_context, NotifyEventKind::GroupOrders, m_backoff, *m_timer, finished->refused,
+            finished->completed, "开团提醒（店铺 " + m_watchedShop.toStdString() + "）", finished->error);
+    if (!pace.isEmpty())
+        lines << pace;
     if (!lines.isEmpty())
         m_status->setText((m_status->text().isEmpty() ? QString() : m_status->text() + "\n") + lines.join("\n"));
 }

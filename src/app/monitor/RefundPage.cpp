@@ -9,8 +9,8 @@
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/MonitorAlertSound.h"
-#include "monitor/RefusalPace.h"
 #include "monitor/WatchResume.h"
+#include "monitor/WatcherPace.h"
 #include "notify/AppNotifier.h"
 #include "web/LoginStrip.h"
 #include "web/PlatformSession.h"
@@ -257,16 +257,10 @@ void RefundPage::Flush()
     QStringList lines;
     if (!finished->completed || finished->capped)
         lines << Q(finished->message);
-    // the timer's period changes only under the platform's refusals, and back after them
-    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && pace.change_interval)
-        m_timer->setInterval(static_cast<int>(pace.next.count()));
-    if (pace.refused) {
-        lines << Q(pace.note);
-        if (pace.alert)
-            AppNotifier::Of(m_context).Post(
-                NotifyEventKind::Refunds, WatchRefusedMessage("新退款提醒", finished->message, pace.next_clock));
-    }
+    const QString pace = PaceWatcherTimer(m_context, NotifyEventKind::Refunds, m_backoff, *m_timer, finished->refused,
+        finished->completed, "新退款提醒", finished->message);
+    if (!pace.isEmpty())
+        lines << pace;
     m_status->setText(lines.join(QLatin1Char('\n')));
 }
 
