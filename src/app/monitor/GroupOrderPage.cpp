@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace shangque {
 
@@ -325,7 +326,8 @@ void GroupOrderPage::Flush(std::uint64_t generation)
     for (Relay::Event& event : m_relay->Take()) {
         switch (event.kind) {
         case Relay::Event::Started:
-            m_list->Clear();
+            // the rows stay until the cycle brings its own: a refused or failed listing keeps the last ones
+            m_clearPending = true;
             failures.clear();
             m_status->setText(m_note);
             break;
@@ -333,6 +335,8 @@ void GroupOrderPage::Flush(std::uint64_t generation)
             std::vector<QString> cells;
             for (const std::string& cell : event.row.Cells())
                 cells.push_back(Q(cell));
+            if (std::exchange(m_clearPending, false))
+                m_list->Clear();
             const int row = m_list->RowCount();
             if (m_list->AppendRow(cells) == 1 && event.row.star) {
                 m_list->listModel()->SetRowIcon(row, StarIcon());
@@ -348,6 +352,12 @@ void GroupOrderPage::Flush(std::uint64_t generation)
             finished = event.summary;
             break;
         }
+    }
+    if (finished && std::exchange(m_clearPending, false)) {
+        if (finished->listed && !finished->refused)
+            m_list->Clear(); // a good cycle without open group orders
+        else if (m_list->RowCount() > 0)
+            failures << QStringLiteral("列表为上次检查的结果");
     }
     if (!failures.isEmpty())
         m_status->setText((m_status->text().isEmpty() ? QString() : m_status->text() + "\n") + failures.join("\n"));
