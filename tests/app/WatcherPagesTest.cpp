@@ -236,6 +236,9 @@ TEST_F(WatcherPagesTest, WatchersRunningAtTheEndStartAgainAtTheNextStart)
     EXPECT_EQ(groups->startButton()->text(), "监控中...");
     EXPECT_EQ(refunds->startButton()->text(), "监控中...");
     ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() == 120 && groups->list()->RowCount() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return !refunds->watcher().PassRunning(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(refunds->statusLabel()->text(), "已继续上次的监控"); // through the first pass
 
     // stopped by hand: the next start leaves it stopped; so does the start page's option switched off
     groups->stopButton()->click();

@@ -111,8 +111,10 @@ bool RefundPage::LoggedIn() const
 void RefundPage::Resume()
 {
     StartWatching();
-    if (m_watcher->Watching())
-        m_status->setText(QStringLiteral("已继续上次的监控"));
+    if (m_watcher->Watching()) {
+        m_note = QStringLiteral("已继续上次的监控");
+        m_status->setText(m_note);
+    }
 }
 
 RefundPage::~RefundPage()
@@ -188,6 +190,7 @@ void RefundPage::StartWatching()
         return;
     }
     m_status->clear();
+    m_note.clear();
     m_startButton->setText(QString::fromUtf8(kBusyCaption));
     m_startButton->setEnabled(false);
     m_backoff.Reset(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs));
@@ -255,6 +258,8 @@ void RefundPage::Flush()
     }
     // a failed pass is said in red; the next pass tries again, later when the platform refused
     QStringList lines;
+    if (!m_note.isEmpty())
+        lines << std::exchange(m_note, {}); // the resumed watch says so through its first pass
     if (!finished->completed || finished->capped)
         lines << Q(finished->message);
     const QString pace = PaceWatcherTimer(m_context, NotifyEventKind::Refunds, m_backoff, *m_timer, finished->refused,
