@@ -4,6 +4,7 @@
 #include "StopSignals.h"
 #include "store/SettingsFile.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace shangque {
@@ -76,6 +77,17 @@ void CliNotify::Post(NotifyMessage message)
         m_notifier->Post(std::move(message));
 }
 
+std::chrono::milliseconds CliNotify::PaceAfterPass(const CliContext& ctx, WatchBackoff& backoff, bool refused,
+    bool succeeded, const std::string& watcher, const std::string& reason)
+{
+    WatcherPace pace = PaceWatcher(backoff, refused, succeeded, watcher, reason);
+    if (pace.pace.refused)
+        ctx.Message(pace.pace.note);
+    if (pace.alert)
+        Post(std::move(*pace.alert));
+    return pace.pace.next;
+}
+
 void CliNotify::Post(std::vector<NotifyMessage> messages)
 {
     if (m_notifier)
@@ -103,7 +115,16 @@ int CliNotify::Finish(const CliContext& ctx, int code, std::stop_token interrupt
 {
     if (!m_notifier)
         return code;
-    if (!m_notifier->Flush(timeout, interrupt)) {
+    // a delivery that takes a while (a robot unreachable, retries) is said, so that a merchant who pressed
+    // Ctrl+C knows what the program still waits for and how to end it
+    const auto glance = std::min(timeout, std::chrono::milliseconds(1000));
+    bool delivered = m_notifier->Flush(glance, interrupt);
+    if (!delivered && !interrupt.stop_requested() && timeout > glance) {
+        ReportFailures(ctx);
+        ctx.Message("正在等待 " + std::to_string(m_notifier->Undelivered()) + " 条提醒送达（再按 Ctrl+C 放弃等待）");
+        delivered = m_notifier->Flush(timeout - glance, interrupt);
+    }
+    if (!delivered) {
         const int left = m_notifier->Undelivered();
         if (interrupt.stop_requested()) {
             ReportFailures(ctx);

@@ -55,6 +55,12 @@ public:
     void PostGroupOrders(const CliContext& ctx, const std::vector<GroupOrderRow>& rows);
     void PostRefunds(const CliContext& ctx, const std::vector<RefundRow>& rows);
 
+    // The wait after a watch pass (PaceAfterPass). A refused pass prints "平台要求验证，下次检查 HH:MM"; the
+    // first refusal since the last good pass also sends one alert naming `watcher` with the platform's
+    // words (`reason`).
+    std::chrono::milliseconds PaceAfterPass(const CliContext& ctx, WatchBackoff& backoff, bool refused, bool succeeded,
+        const std::string& watcher, const std::string& reason);
+
     // Test hook: the queue's timing (back-off, rate window).
     static void SetOptionsForTesting(const NotifierOptions* options);
 

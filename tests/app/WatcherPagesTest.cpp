@@ -186,6 +186,14 @@ TEST_F(WatcherPagesTest, ARefusedCycleBacksOffSaysWhenAlertsOnceAndAGoodOneComes
     ASSERT_TRUE(WaitUntil([&] { return groups->list()->RowCount() == 4 && !groups->watcher().CycleRunning(); }));
     ASSERT_TRUE(WaitUntil([&] { return groups->timer()->interval() == 300000; }));
     EXPECT_FALSE(groups->statusLabel()->text().contains("平台要求验证"));
+
+    // a refused listing after a good cycle leaves its rows in view, and says they are the last check's
+    sim().SetFault("/v2/mall/", Fault(SimFaultKind::Captcha));
+    ASSERT_TRUE(groups->watcher().Tick());
+    ASSERT_TRUE(cycleEnded(600000)) << groups->statusLabel()->text().toStdString();
+    EXPECT_EQ(groups->list()->RowCount(), 4);
+    EXPECT_TRUE(groups->statusLabel()->text().contains("列表为上次检查的结果"));
+    sim().ClearFaults();
     groups->stopButton()->click();
 }
 
@@ -228,6 +236,9 @@ TEST_F(WatcherPagesTest, WatchersRunningAtTheEndStartAgainAtTheNextStart)
     EXPECT_EQ(groups->startButton()->text(), "监控中...");
     EXPECT_EQ(refunds->startButton()->text(), "监控中...");
     ASSERT_TRUE(WaitUntil([&] { return refunds->list()->RowCount() == 120 && groups->list()->RowCount() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return !refunds->watcher().PassRunning(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(refunds->statusLabel()->text(), "已继续上次的监控"); // through the first pass
 
     // stopped by hand: the next start leaves it stopped; so does the start page's option switched off
     groups->stopButton()->click();

@@ -174,8 +174,12 @@ TEST_F(WatcherAlertsTest, ASecondSignalEndsTheWaitForDeliveryAtOnce)
     while (Lines(child.Out()) < 121 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     child.Signal(SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(child.Running()); // the first one ends the watch; the alert is still on its way
+    // the first one ends the watch; the alert is still on its way, and the program says what it waits for
+    const auto said = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (child.Err().find("再按 Ctrl+C 放弃等待") == std::string::npos && std::chrono::steady_clock::now() < said)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(child.Err().find("正在等待 1 条提醒送达"), std::string::npos) << child.Err();
+    EXPECT_TRUE(child.Running());
     const CliRun run = child.Stop(SIGINT);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("1 条提醒未送达"), std::string::npos) << run.err;

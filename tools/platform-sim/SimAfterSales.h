@@ -7,6 +7,8 @@
 // endTime are answered (so a request whose "now" lags behind misses the newest), "total" counts them.
 // Even k carry recreatedTime in milliseconds, odd k in seconds; application 7 has no "userPhone".
 // How many applications a shop has: kMallId 120, kMall49 49, kMall50 50, any other shop 3.
+// Demo runs add applications made now to every shop: /__sim/aftersales?add=N (order numbers
+// "201212-" + shop + "9" + five digits, newest first in the list).
 #include <string>
 
 namespace shangque {

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -60,11 +62,24 @@ std::vector<SimGroup> GroupsOf(const std::string& goods, std::atomic<long long>&
     return groups;
 }
 
-void AnswerLocalGroup(std::atomic<long long>& endless, const httplib::Request& request, httplib::Response& response)
+// Group orders opened while the simulator runs (demo runs), by goods id, with their expire times.
+struct LateGroups {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::pair<std::string, long long>>> open;
+};
+
+void AnswerLocalGroup(std::atomic<long long>& endless, LateGroups& lates, const httplib::Request& request,
+    httplib::Response& response)
 {
     const std::string goods = request.matches[1];
-    const std::vector<SimGroup> groups = GroupsOf(goods, endless);
+    std::vector<SimGroup> groups = GroupsOf(goods, endless);
     const long long now = static_cast<long long>(std::time(nullptr));
+    {
+        const std::lock_guard lock(lates.mutex);
+        for (const auto& [id, expires] : lates.open[goods])
+            if (expires > now)
+                groups.push_back({ id, "508", "新团长", "苏州", expires - now });
+    }
     std::string body = R"({"server_time":)" + std::to_string(now) + R"(,"local_group":[)";
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const SimGroup& group = groups[k];
@@ -129,10 +144,21 @@ std::string SimBuyerOrderSn(const std::string& uid)
 void RegisterGroupOrderRoutes(PlatformSim& sim)
 {
     auto endless = std::make_shared<std::atomic<long long>>(0);
-    sim.Get(
-        R"(/v2/goods/(\d{1,18})/local_group)", [endless](const httplib::Request& request, httplib::Response& response) {
-            AnswerLocalGroup(*endless, request, response);
+    auto lates = std::make_shared<LateGroups>();
+    sim.Get(R"(/v2/goods/(\d{1,18})/local_group)",
+        [endless, lates](const httplib::Request& request, httplib::Response& response) {
+            AnswerLocalGroup(*endless, *lates, request, response);
         });
+    sim.Get("/__sim/groups", [lates](const httplib::Request& request, httplib::Response& response) {
+        const std::string goods = request.get_param_value("goods");
+        const int add = std::atoi(request.get_param_value("add").c_str());
+        const long long now = static_cast<long long>(std::time(nullptr));
+        const std::lock_guard lock(lates->mutex);
+        auto& open = lates->open[goods];
+        for (int k = 0; k < add && k < 100; ++k)
+            open.emplace_back("7" + goods + std::to_string(open.size() + 1), now + 7200);
+        response.set_content(std::to_string(open.size()) + "\n", "text/plain");
+    });
     sim.Get(
         R"(/chats/unfinishedOrders/(\d{1,18}))", [&sim](const httplib::Request& request, httplib::Response& response) {
             AnswerUnfinished(sim, request, response);

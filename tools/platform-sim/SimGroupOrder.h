@@ -12,6 +12,7 @@
 //   kTotalZeroGoods total 0; kNoTotalGoods no total; kStubbornGoods "31", "32" with total 5;
 //   kEndlessGoods a new group order at every request (total 1000); the bench shop's goods one each.
 // Any other goods id has up to two group orders derived from its id.
+// Demo runs open more: /__sim/groups?goods=ID&add=N (ids "7" + goods + a number, 2 hours left).
 #include <string>
 
 namespace shangque {

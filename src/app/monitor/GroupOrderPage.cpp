@@ -11,8 +11,8 @@
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/MonitorAlertSound.h"
 #include "monitor/RefundPage.h"
-#include "monitor/RefusalPace.h"
 #include "monitor/WatchResume.h"
+#include "monitor/WatcherPace.h"
 #include "notify/AppNotifier.h"
 #include "util/Text.h"
 #include "widgets/ReportList.h"
@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace shangque {
 
@@ -325,7 +326,8 @@ void GroupOrderPage::Flush(std::uint64_t generation)
     for (Relay::Event& event : m_relay->Take()) {
         switch (event.kind) {
         case Relay::Event::Started:
-            m_list->Clear();
+            // the rows stay until the cycle brings its own: a refused or failed listing keeps the last ones
+            m_clearPending = true;
             failures.clear();
             m_status->setText(m_note);
             break;
@@ -333,6 +335,8 @@ void GroupOrderPage::Flush(std::uint64_t generation)
             std::vector<QString> cells;
             for (const std::string& cell : event.row.Cells())
                 cells.push_back(Q(cell));
+            if (std::exchange(m_clearPending, false))
+                m_list->Clear();
             const int row = m_list->RowCount();
             if (m_list->AppendRow(cells) == 1 && event.row.star) {
                 m_list->listModel()->SetRowIcon(row, StarIcon());
@@ -348,6 +352,12 @@ void GroupOrderPage::Flush(std::uint64_t generation)
             finished = event.summary;
             break;
         }
+    }
+    if (finished && std::exchange(m_clearPending, false)) {
+        if (finished->listed && !finished->refused)
+            m_list->Clear(); // a good cycle without open group orders
+        else if (m_list->RowCount() > 0)
+            failures << QStringLiteral("列表为上次检查的结果");
     }
     if (!failures.isEmpty())
         m_status->setText((m_status->text().isEmpty() ? QString() : m_status->text() + "\n") + failures.join("\n"));
@@ -366,17 +376,11 @@ void GroupOrderPage::Flush(std::uint64_t generation)
         lines << QString::fromUtf8(GroupOrderWatcher::kOnlyFirstGoodsMessage);
     if (!finished->listed || finished->refused)
         lines << Q(finished->error); // the next tick tries again
-    // the timer's period changes only under the platform's refusals, and back after them
-    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && pace.change_interval)
-        m_timer->setInterval(static_cast<int>(pace.next.count()));
-    if (pace.refused) {
-        lines << Q(pace.note);
-        if (pace.alert)
-            AppNotifier::Of(m_context).Post(NotifyEventKind::GroupOrders,
-                WatchRefusedMessage("开团提醒（店铺 " + m_watchedShop.toStdString() + "）", finished->error,
-                    pace.next_clock));
-    }
+    const QString pace
+        = PaceWatcherTimer(m_context, NotifyEventKind::GroupOrders, m_backoff, *m_timer, finished->refused,
+            finished->completed, "开团提醒（店铺 " + m_watchedShop.toStdString() + "）", finished->error);
+    if (!pace.isEmpty())
+        lines << pace;
     if (!lines.isEmpty())
         m_status->setText((m_status->text().isEmpty() ? QString() : m_status->text() + "\n") + lines.join("\n"));
 }

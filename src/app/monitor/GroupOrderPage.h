@@ -90,6 +90,7 @@ private:
     std::uint64_t m_pictureRequest = 0;
     QString m_watchedShop; // the shop of the rows in the list ("复制参团链接")
     QString m_note; // a line the status keeps through the next cycle ("已继续上次的监控")
+    bool m_clearPending = false; // a cycle started: its first row (or its good end) replaces the list
     RefundPage* m_refundPage = nullptr;
 
     QComboBox* m_shopBox = nullptr;

@@ -9,8 +9,8 @@
 #include "frame/UiEventQueue.h"
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/MonitorAlertSound.h"
-#include "monitor/RefusalPace.h"
 #include "monitor/WatchResume.h"
+#include "monitor/WatcherPace.h"
 #include "notify/AppNotifier.h"
 #include "web/LoginStrip.h"
 #include "web/PlatformSession.h"
@@ -111,8 +111,10 @@ bool RefundPage::LoggedIn() const
 void RefundPage::Resume()
 {
     StartWatching();
-    if (m_watcher->Watching())
-        m_status->setText(QStringLiteral("已继续上次的监控"));
+    if (m_watcher->Watching()) {
+        m_note = QStringLiteral("已继续上次的监控");
+        m_status->setText(m_note);
+    }
 }
 
 RefundPage::~RefundPage()
@@ -188,6 +190,7 @@ void RefundPage::StartWatching()
         return;
     }
     m_status->clear();
+    m_note.clear();
     m_startButton->setText(QString::fromUtf8(kBusyCaption));
     m_startButton->setEnabled(false);
     m_backoff.Reset(std::chrono::milliseconds(AfterSalesWatcher::kPeriodMs));
@@ -255,18 +258,14 @@ void RefundPage::Flush()
     }
     // a failed pass is said in red; the next pass tries again, later when the platform refused
     QStringList lines;
+    if (!m_note.isEmpty())
+        lines << std::exchange(m_note, {}); // the resumed watch says so through its first pass
     if (!finished->completed || finished->capped)
         lines << Q(finished->message);
-    // the timer's period changes only under the platform's refusals, and back after them
-    const RefusalPace pace = PaceAfterPass(m_backoff, finished->refused, finished->completed);
-    if (m_timer->isActive() && pace.change_interval)
-        m_timer->setInterval(static_cast<int>(pace.next.count()));
-    if (pace.refused) {
-        lines << Q(pace.note);
-        if (pace.alert)
-            AppNotifier::Of(m_context).Post(
-                NotifyEventKind::Refunds, WatchRefusedMessage("新退款提醒", finished->message, pace.next_clock));
-    }
+    const QString pace = PaceWatcherTimer(m_context, NotifyEventKind::Refunds, m_backoff, *m_timer, finished->refused,
+        finished->completed, "新退款提醒", finished->message);
+    if (!pace.isEmpty())
+        lines << pace;
     m_status->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -86,6 +86,7 @@ private:
     MessageSink m_messageSink;
     WatchBackoff m_backoff { std::chrono::milliseconds(120000) }; // the poll's period under refusals
     QMetaObject::Connection m_resumeOnLogin;
+    QString m_note; // a line the status keeps through the first pass ("已继续上次的监控")
 };
 
 } // namespace shangque

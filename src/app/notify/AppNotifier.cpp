@@ -1,6 +1,7 @@
 #include "notify/AppNotifier.h"
 
 #include "frame/AppContext.h"
+#include "frame/AppSettingsFile.h"
 #include "frame/MainWindow.h"
 #include "frame/QtText.h"
 #include "frame/TrayIcon.h"
@@ -19,14 +20,6 @@
 namespace shangque {
 
 namespace {
-
-SettingsFile OpenSettings(const AppContext& context)
-{
-    SettingsFile file(context.settingsPath.isEmpty() ? SettingsFile::DefaultPath()
-                                                     : std::filesystem::path(context.settingsPath.toStdString()));
-    file.Load();
-    return file;
-}
 
 bool ReadChoice(const SettingsFile& file, const char* key)
 {
@@ -155,7 +148,7 @@ AppNotifier& AppNotifier::Of(AppContext& context)
 void AppNotifier::Reload()
 {
     std::vector<std::string> problems;
-    const SettingsFile file = OpenSettings(m_context);
+    const SettingsFile file = LoadAppSettings(m_context);
     NotifySettings settings = NotifySettings::Load(file, &problems);
     const NotifyEventChoice choice = LoadNotifyEventChoice(file);
     // the window keeps the secret in the secret store; a secret still in the (owner-only) file is one the

@@ -1,6 +1,7 @@
 #include "notify/NotifySettingsWindow.h"
 
 #include "frame/AppContext.h"
+#include "frame/AppSettingsFile.h"
 #include "frame/MainWindow.h"
 #include "frame/QtText.h"
 #include "notify/AppNotifier.h"
@@ -26,12 +27,6 @@ namespace {
 std::string S(const QLineEdit* box)
 {
     return box->text().trimmed().toStdString();
-}
-
-SettingsFile OpenSettings(const AppContext& context)
-{
-    return SettingsFile(context.settingsPath.isEmpty() ? SettingsFile::DefaultPath()
-                                                       : std::filesystem::path(context.settingsPath.toStdString()));
 }
 
 QPointer<NotifySettingsWindow>& OpenWindow()
@@ -128,7 +123,7 @@ NotifySettingsWindow* NotifySettingsWindow::Open(AppContext& context)
 
 void NotifySettingsWindow::Load()
 {
-    SettingsFile file = OpenSettings(m_context);
+    SettingsFile file = AppSettingsFile(m_context);
     file.Load();
     const NotifySettings settings = NotifySettings::Load(file);
     m_dingTalk->setText(Q(settings.dingtalk_webhook));
@@ -181,7 +176,7 @@ bool NotifySettingsWindow::Save()
         m_status->setText(QStringLiteral("未保存：") + problems.join(QStringLiteral("；")));
         return false;
     }
-    SettingsFile file = OpenSettings(m_context);
+    SettingsFile file = AppSettingsFile(m_context);
     if (!file.Load()) {
         m_status->setText(QStringLiteral("未保存：设置文件无法读取。"));
         return false;
@@ -220,7 +215,7 @@ bool NotifySettingsWindow::Save()
             return;
         }
         // the store has it: now, and only now, the file's copy goes
-        SettingsFile file = OpenSettings(m_context);
+        SettingsFile file = AppSettingsFile(m_context);
         bool removed = true;
         if (file.Load() && file.Get(NotifySettings::kSection, "dingtalk_secret") == secret.toStdString()) {
             file.Remove(NotifySettings::kSection, "dingtalk_secret");

@@ -10,8 +10,6 @@
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/GroupOrderWatcher.h"
-#include "monitor/RefusalPace.h"
-#include "notify/NotifyMessage.h"
 
 #include <utility>
 
@@ -120,13 +118,9 @@ SHANGQUE_CLI_COMMAND(RunGroupOrders, "group-orders",
         }
         if (!watch)
             break;
-        const RefusalPace pace = PaceAfterPass(backoff, summary.refused, summary.completed);
-        if (pace.refused) {
-            ctx.Message(pace.note);
-            if (pace.alert)
-                notify.Post(WatchRefusedMessage("开团提醒（店铺 " + shop.shop_id + "）", summary.error, pace.next_clock));
-        }
-        if (!Delay(pace.next, signals.token()))
+        const auto next = notify.PaceAfterPass(
+            ctx, backoff, summary.refused, summary.completed, "开团提醒（店铺 " + shop.shop_id + "）", summary.error);
+        if (!Delay(next, signals.token()))
             break;
     }
     if (loggedIn)

@@ -10,8 +10,6 @@
 #include "StopSignals.h"
 #include "jobs/Delay.h"
 #include "monitor/AfterSalesWatcher.h"
-#include "monitor/RefusalPace.h"
-#include "notify/NotifyMessage.h"
 
 #include <utility>
 
@@ -103,13 +101,9 @@ SHANGQUE_CLI_COMMAND(RunRefunds, "refunds",
         }
         if (!watch)
             break;
-        const RefusalPace pace = PaceAfterPass(backoff, summary.refused, summary.completed);
-        if (pace.refused) {
-            ctx.Message(pace.note);
-            if (pace.alert)
-                notify.Post(WatchRefusedMessage("新退款提醒", summary.message, pace.next_clock));
-        }
-        if (!Delay(pace.next, signals.token()))
+        const auto next
+            = notify.PaceAfterPass(ctx, backoff, summary.refused, summary.completed, "新退款提醒", summary.message);
+        if (!Delay(next, signals.token()))
             break;
     }
     return notify.Finish(ctx, code);

@@ -71,4 +71,13 @@ std::optional<NotifyMessage> RefundsAlert(const std::vector<RefundRow>& rows, Al
     return NewRefundsMessage(alerts);
 }
 
+WatcherPace PaceWatcher(
+    WatchBackoff& backoff, bool refused, bool succeeded, const std::string& watcher, const std::string& reason)
+{
+    WatcherPace result { PaceAfterPass(backoff, refused, succeeded), std::nullopt };
+    if (result.pace.alert)
+        result.alert = WatchRefusedMessage(watcher, reason, result.pace.next_clock);
+    return result;
+}
+
 } // namespace shangque

@@ -8,6 +8,7 @@
 //   if (auto message = RefundsAlert(passRows, memory, AlertClockNow())) notifier.Post(std::move(*message));
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/GroupOrderWatcher.h"
+#include "monitor/RefusalPace.h"
 #include "notify/AlertMemory.h"
 #include "notify/NotifyMessage.h"
 
@@ -24,5 +25,14 @@ std::optional<NotifyMessage> GroupOrdersAlert(
     const std::vector<GroupOrderRow>& rows, AlertMemory& memory, long long now);
 // The pass's refund applications not alerted before, as one message; nullopt when every one was.
 std::optional<NotifyMessage> RefundsAlert(const std::vector<RefundRow>& rows, AlertMemory& memory, long long now);
+
+// The pace after a watcher's pass (PaceAfterPass) and, on the first refusal since the last good pass, the
+// one alert that says so: `watcher` names what was refused ("新退款提醒"), `reason` is the platform's words.
+struct WatcherPace {
+    RefusalPace pace;
+    std::optional<NotifyMessage> alert;
+};
+WatcherPace PaceWatcher(
+    WatchBackoff& backoff, bool refused, bool succeeded, const std::string& watcher, const std::string& reason);
 
 } // namespace shangque
