@@ -21,6 +21,11 @@ std::optional<NotifierOptions>& TestOptions()
 
 class CliNotify::Listener : public NotifyListener {
 public:
+    explicit Listener(std::shared_ptr<AlertMemory> memory)
+        : m_memory(std::move(memory))
+    {
+    }
+    void Undelivered(const NotifyMessage& message) override { ForgetUndelivered(*m_memory, message); }
     void DeliveryFailed(const NotifyFailure& failure) override
     {
         std::lock_guard lock(m_mutex);
@@ -33,6 +38,7 @@ public:
     }
 
 private:
+    const std::shared_ptr<AlertMemory> m_memory;
     std::mutex m_mutex;
     std::vector<NotifyFailure> m_failures;
 };
@@ -65,7 +71,8 @@ bool CliNotify::Open(const CliContext& ctx, NotifyChannelSet set)
             + " 的 [notify] 里填写 dingtalk_webhook、wecom_webhook 或 generic_webhook");
         return false;
     }
-    m_listener = std::make_shared<Listener>();
+    m_memory = std::make_shared<AlertMemory>();
+    m_listener = std::make_shared<Listener>(m_memory);
     m_notifier
         = std::make_unique<Notifier>(std::move(channels), TestOptions().value_or(NotifierOptions {}), m_listener);
     return true;
@@ -156,8 +163,6 @@ void CliNotify::PostNew(
 {
     if (!m_notifier)
         return; // nothing goes out, so nothing counts as alerted
-    if (!m_memory)
-        m_memory = std::make_unique<AlertMemory>();
     if (auto message = alertOf(*m_memory))
         Post(std::move(*message));
     if (!m_memory->error().empty())

@@ -72,7 +72,7 @@ private:
     NotifySettings m_settings;
     std::shared_ptr<Listener> m_listener;
     std::unique_ptr<Notifier> m_notifier;
-    std::unique_ptr<AlertMemory> m_memory;
+    std::shared_ptr<AlertMemory> m_memory; // shared with the listener, which forgets what was not delivered
     bool m_failed = false;
 };
 

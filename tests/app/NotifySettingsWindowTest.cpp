@@ -194,5 +194,32 @@ TEST_F(NotifySettingsWindowTest, FailuresReachTheStatusBarAndTheDesktopMessageSh
     EXPECT_EQ(SimRobots::Received()[0].content.find("13812345678"), std::string::npos);
 }
 
+TEST_F(NotifySettingsWindowTest, AWatcherAlertShownNowhereIsAlertedAgainByTheNextPass)
+{
+    AppNotifier& notifier = AppNotifier::Of(m_context); // the desktop is the only channel
+    notifier.Reload();
+    WaitUntil([] { return false; }, 500);
+    QStringList failures;
+    QObject receiver;
+    QObject::connect(&notifier, &AppNotifier::deliveryFailed, &receiver, [&](const QString& text) { failures << text; });
+    RefundRow row;
+    row.order_sn = "201212-1";
+    row.goods_id = "880001";
+    const auto known = [] { return AlertMemory().Knows(AlertMemory::kRefund, "201212-1"); };
+
+    // away from the window without a tray icon: not shown, so not alerted
+    notifier.PostRefunds({ row });
+    ASSERT_TRUE(WaitUntil([&] { return failures.size() == 1 && !known(); }));
+
+    notifier.SetDesktopMessagesForTesting(true);
+    notifier.PostRefunds({ row });
+    ASSERT_TRUE(WaitUntil([&] { return notifier.DesktopMessagesShown() == QStringList { "新退款申请" }; }));
+    EXPECT_TRUE(known());
+    notifier.PostRefunds({ row }); // shown once: never again
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(notifier.DesktopMessagesShown().size(), 1);
+    EXPECT_EQ(failures.size(), 1);
+}
+
 } // namespace
 } // namespace shangque::test

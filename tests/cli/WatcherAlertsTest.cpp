@@ -7,6 +7,7 @@
 #include "SimShop.h"
 #include "SimAfterSales.h"
 #include "SimFaults.h"
+#include "notify/AlertMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,31 @@ TEST_F(WatcherAlertsTest, ASecondRunNeverAlertsTheSameGroupOrdersOrRefundsAgain)
     EXPECT_TRUE(SimRobots::Received().empty());
 }
 
+TEST_F(WatcherAlertsTest, AnAlertNotDeliveredIsSentByTheNextRun)
+{
+    SimRobots::Script("shop", { "badtoken" }); // refused for good: no try again
+    CliRun run = Run({ "refunds" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("提醒发送失败：钉钉机器人，新退款申请"), std::string::npos) << run.err;
+    const std::string first = SimAfterSalesOrderSn(sim_after_sales::kMallId, 0);
+    EXPECT_FALSE(AlertMemory(dir / AlertMemory::kFileName).Knows(AlertMemory::kRefund, first));
+
+    SimRobots::Clear();
+    SimRobots::SetSecret("shop", "SECshop");
+    run = Run({ "refunds" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto received = SimRobots::Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].content.rfind("【商鹊】新退款申请 120 条\n1. 订单号 " + first + " ", 0), 0u);
+
+    // delivered now: the third run sends nothing
+    SimRobots::Clear();
+    SimRobots::SetSecret("shop", "SECshop");
+    run = Run({ "refunds" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(SimRobots::Received().empty());
+}
+
 TEST_F(WatcherAlertsTest, HundredTwentyRefundsReachWeComWholeWithinItsLimit)
 {
     WriteFileBytes(dir / "setsoft.ini", "[notify]\r\nwecom_webhook=" + sim().BaseUrl() + "/cgi-bin/webhook/send?key=shop\r\n");
@@ -184,6 +210,9 @@ TEST_F(WatcherAlertsTest, ASecondSignalEndsTheWaitForDeliveryAtOnce)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("1 条提醒未送达"), std::string::npos) << run.err;
     sim().ClearFaults();
+    // given up before the robot answered: the next run sends the refunds again
+    EXPECT_FALSE(AlertMemory(dir / AlertMemory::kFileName)
+                     .Knows(AlertMemory::kRefund, SimAfterSalesOrderSn(sim_after_sales::kMallId, 0)));
 }
 
 } // namespace

@@ -112,6 +112,8 @@ public:
         QMetaObject::invokeMethod(
             owner, [owner, failure] { owner->ShowFailure(failure); }, Qt::QueuedConnection);
     }
+    // at once, on the worker: the next pass, even one already under way, must find the rows not alerted
+    void Undelivered(const NotifyMessage& message) override { m_owner->Forget(message); }
 
 private:
     AppNotifier* m_owner;
@@ -180,6 +182,8 @@ void AppNotifier::Rebuild(NotifySettings settings, NotifyEventChoice choice)
     for (auto& [kind, message] : early) // posted before the secret store answered the first time
         if (choice.Wants(kind))
             notifier->Post(std::move(message));
+        else
+            Forget(message);
     if (old) // what it still holds goes out through its own workers; it is let go once done
         Retire(std::move(old));
     for (const std::string& problem : problems)
@@ -242,6 +246,13 @@ void AppNotifier::PostNew(
                     m_context.mainWindow->statusBar()->showMessage(problem, 60000);
             },
             Qt::QueuedConnection);
+}
+
+void AppNotifier::Forget(const NotifyMessage& message)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_memory)
+        ForgetUndelivered(*m_memory, message);
 }
 
 void AppNotifier::PostRankMoves(const std::vector<RankMove>& moves)

@@ -93,6 +93,8 @@ private:
     void ShowFailure(const NotifyFailure& failure);
     void Rebuild(NotifySettings settings, NotifyEventChoice choice);
     void PostNew(NotifyEventKind kind, const std::function<std::optional<NotifyMessage>(AlertMemory&)>& alertOf);
+    // The rows of a watcher's alert that went out nowhere count as not alerted again. Any thread.
+    void Forget(const NotifyMessage& message);
     void Retire(std::shared_ptr<Notifier> notifier);
 
     AppContext& m_context;

@@ -89,15 +89,34 @@ std::vector<std::string> AlertMemory::TakeNew(
     }
     if (fresh.empty() && kept.size() == entries.size())
         return fresh;
+    Write(kept, "已提醒过的可能再次提醒");
+    return fresh;
+}
+
+void AlertMemory::Forget(const std::string& kind, const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    std::vector<Entry> entries = Read();
+    const std::set<std::string> gone(keys.begin(), keys.end());
+    const auto removed = std::erase_if(
+        entries, [&](const Entry& entry) { return entry.kind == kind && gone.count(entry.key) != 0; });
+    if (removed != 0)
+        Write(entries, "未送达的提醒不会再发");
+}
+
+void AlertMemory::Write(const std::vector<Entry>& entries, const char* consequence)
+{
     std::string text;
-    for (const Entry& entry : kept)
+    for (const Entry& entry : entries)
         text += entry.kind + "\t" + entry.key + "\t" + std::to_string(entry.time) + "\n";
     std::string error;
     if (!DataFolder::EnsureParentOf(m_file) || !ReplaceFileContents(m_file, text, 0600, &error))
-        m_error = "提醒记录无法保存（" + m_file.string() + (error.empty() ? "" : "：" + error) + "），已提醒过的可能再次提醒";
+        m_error = "提醒记录无法保存（" + m_file.string() + (error.empty() ? "" : "：" + error) + "），"
+            + consequence;
     else
         m_error.clear();
-    return fresh;
 }
 
 bool AlertMemory::Knows(const std::string& kind, const std::string& key) const

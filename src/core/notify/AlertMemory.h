@@ -7,6 +7,7 @@
 //   AlertMemory memory;                                            // <data folder>/alerted.txt
 //   std::vector<std::string> fresh = memory.TakeNew(AlertMemory::kRefund, orderNumbers, now);
 //   ... alert the rows whose order number is in `fresh` ...
+//   memory.Forget(AlertMemory::kRefund, fresh);                    // the alert reached no channel
 //
 // One line per key: kind, key and the Unix time it was alerted, separated by tabs. The file is read again
 // before every take (the window and a CLI run may share it) and written whole through a temporary file,
@@ -37,6 +38,10 @@ public:
     // repeat is better than one lost) and `error` says why.
     std::vector<std::string> TakeNew(const std::string& kind, const std::vector<std::string>& keys, long long now);
 
+    // The keys of `kind` count as not alerted again (their alert was delivered nowhere), so that the next
+    // take returns them.
+    void Forget(const std::string& kind, const std::vector<std::string>& keys);
+
     // Whether a key of `kind` was alerted (tests, the pages).
     bool Knows(const std::string& kind, const std::string& key) const;
 
@@ -53,6 +58,8 @@ private:
         long long time = 0;
     };
     std::vector<Entry> Read() const;
+    // Writes the entries whole; on failure m_error names the file and `consequence`.
+    void Write(const std::vector<Entry>& entries, const char* consequence);
 
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;

@@ -6,9 +6,28 @@ namespace shangque {
 
 using Clock = std::chrono::steady_clock;
 
+// What became of one posted message across the channels.
+struct Notifier::Posted {
+    NotifyMessage message;
+    int lanesLeft = 0; // channels that have not settled it yet
+    bool delivered = false; // whole on at least one channel
+};
+
+// One channel's share of a posted message: the parts its text was split into.
+struct Notifier::Share {
+    std::shared_ptr<Posted> posted;
+    int partsLeft = 0;
+    bool failed = false;
+};
+
+struct Notifier::Part {
+    NotifyMessage message;
+    std::shared_ptr<Share> share;
+};
+
 struct Notifier::Lane {
     std::unique_ptr<NotifyChannel> channel;
-    std::deque<NotifyMessage> pending;
+    std::deque<Part> pending;
     std::deque<Clock::time_point> sent; // requests within the rate window
     bool busy = false;
     std::jthread worker; // last: stopped and joined first
@@ -38,9 +57,36 @@ Notifier::~Notifier()
     for (auto& lane : m_lanes)
         if (lane->worker.joinable())
             lane->worker.join();
-    std::lock_guard lock(m_mutex);
-    for (auto& lane : m_lanes)
-        m_stats.failed += static_cast<int>(lane->pending.size());
+    std::vector<NotifyMessage> lost;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& lane : m_lanes) {
+            m_stats.failed += static_cast<int>(lane->pending.size());
+            for (const Part& part : lane->pending)
+                Settle(part, false, lost);
+            lane->pending.clear();
+        }
+    }
+    ReportLost(lost);
+}
+
+void Notifier::Settle(const Part& part, bool sent, std::vector<NotifyMessage>& lost)
+{
+    Share& share = *part.share;
+    share.failed = share.failed || !sent;
+    if (--share.partsLeft > 0)
+        return;
+    Posted& posted = *share.posted;
+    posted.delivered = posted.delivered || !share.failed;
+    if (--posted.lanesLeft == 0 && !posted.delivered)
+        lost.push_back(std::move(posted.message));
+}
+
+void Notifier::ReportLost(const std::vector<NotifyMessage>& lost)
+{
+    if (m_listener)
+        for (const NotifyMessage& message : lost)
+            m_listener->Undelivered(message);
 }
 
 std::vector<std::string> Notifier::ChannelNames() const
@@ -62,20 +108,29 @@ void Notifier::Post(std::vector<NotifyMessage> messages)
 {
     if (messages.empty())
         return;
+    if (m_lanes.empty()) { // delivered nowhere
+        ReportLost(messages);
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
-        for (auto& lane : m_lanes) {
-            // a text longer than the peer takes goes as several messages, split at line ends
-            const std::size_t limit = lane->channel->MaxTextBytes();
-            for (const NotifyMessage& message : messages) {
-                const std::vector<std::string> parts = SplitText(message.text, limit);
+        for (NotifyMessage& message : messages) {
+            auto posted = std::make_shared<Posted>();
+            posted->lanesLeft = static_cast<int>(m_lanes.size());
+            for (auto& lane : m_lanes) {
+                // a text longer than the peer takes goes as several messages, split at line ends
+                const std::vector<std::string> parts = SplitText(message.text, lane->channel->MaxTextBytes());
+                auto share = std::make_shared<Share>();
+                share->posted = posted;
+                share->partsLeft = static_cast<int>(parts.size());
                 for (const std::string& text : parts) {
-                    NotifyMessage part = message;
-                    part.text = text;
+                    Part part { message, share };
+                    part.message.text = text;
                     lane->pending.push_back(std::move(part));
                 }
                 m_stats.posted += static_cast<int>(parts.size());
             }
+            posted->message = std::move(message);
         }
     }
     m_wake.notify_all();
@@ -104,18 +159,18 @@ NotifyStats Notifier::Stats() const
     return m_stats;
 }
 
-std::vector<NotifyMessage> Notifier::TakeNext(Lane& lane, int freeSlots)
+std::vector<Notifier::Part> Notifier::TakeNext(Lane& lane, int freeSlots)
 {
-    std::vector<NotifyMessage> taken;
+    std::vector<Part> taken;
     taken.push_back(std::move(lane.pending.front()));
     lane.pending.pop_front();
     if (freeSlots != 1)
         return taken;
     // The last request of the minute: everything that waits goes with it, as far as the text allows.
-    std::size_t bytes = taken.front().text.size();
+    std::size_t bytes = taken.front().message.text.size();
     const std::size_t limit = lane.channel->MaxTextBytes();
-    while (!lane.pending.empty() && bytes + 2 + lane.pending.front().text.size() <= limit) {
-        bytes += 2 + lane.pending.front().text.size();
+    while (!lane.pending.empty() && bytes + 2 + lane.pending.front().message.text.size() <= limit) {
+        bytes += 2 + lane.pending.front().message.text.size();
         taken.push_back(std::move(lane.pending.front()));
         lane.pending.pop_front();
     }
@@ -156,8 +211,11 @@ void Notifier::Work(Lane& lane, std::stop_token stop)
                 continue;
             }
         }
-        std::vector<NotifyMessage> batch = TakeNext(lane, perMinute > 0 ? freeSlots : 0);
-        const NotifyMessage message = BatchMessage(batch);
+        const std::vector<Part> batch = TakeNext(lane, perMinute > 0 ? freeSlots : 0);
+        std::vector<NotifyMessage> carried;
+        for (const Part& part : batch)
+            carried.push_back(part.message);
+        const NotifyMessage message = BatchMessage(carried);
         const int count = static_cast<int>(batch.size());
         lane.busy = true;
 
@@ -197,6 +255,14 @@ void Notifier::Work(Lane& lane, std::stop_token stop)
                 m_listener->DeliveryFailed(failure);
                 lock.lock();
             }
+        }
+        std::vector<NotifyMessage> lost;
+        for (const Part& part : batch)
+            Settle(part, outcome.sent(), lost);
+        if (!lost.empty()) {
+            lock.unlock();
+            ReportLost(lost);
+            lock.lock();
         }
         lane.busy = false; // only now: Flush returns after the listener has heard
         m_wake.notify_all();

@@ -8,6 +8,9 @@
 //    than the minute has room for, its last free message carries as many as fit, and later ones wait
 //    for the minute to pass;
 //  - counts every message that finally fails and names it (channel, title, reason) to the listener.
+// A posted message that no channel delivered whole (every part of it) is handed back to the listener once,
+// when the last channel gave up on it or the Notifier stopped: a watcher's alert then forgets its rows
+// (ForgetUndelivered), so that the next pass sends them again. Delivered on one channel, it stays sent.
 //
 //   Notifier notifier(BuildNotifyChannels(settings, desktop, problems), {}, listener);
 //   notifier.Post(NewRefundsMessage(rows));
@@ -56,6 +59,8 @@ public:
     virtual ~NotifyListener() = default;
     virtual void DeliveryFailed(const NotifyFailure& failure) = 0;
     virtual void Delivered(const std::string& channel, const std::string& title) { }
+    // A posted message (as posted, before any split) that no channel delivered.
+    virtual void Undelivered(const NotifyMessage& message) { }
 };
 
 class Notifier {
@@ -84,12 +89,19 @@ public:
 
 private:
     struct Lane;
+    struct Posted;
+    struct Share;
+    struct Part;
 
     void Work(Lane& lane, std::stop_token stop);
     // Waits until the robot's minute has room for one more request; false when stopped.
     bool WaitForRoom(Lane& lane, int perMinute, std::unique_lock<std::mutex>& lock, std::stop_token stop);
     // Takes what the next request carries (one message, or all that fit when the minute is nearly full).
-    std::vector<NotifyMessage> TakeNext(Lane& lane, int freeSlots);
+    std::vector<Part> TakeNext(Lane& lane, int freeSlots);
+    // Counts a part as delivered or given up on its channel; adds the posted message to `lost` when that
+    // settles it as delivered nowhere.
+    static void Settle(const Part& part, bool sent, std::vector<NotifyMessage>& lost);
+    void ReportLost(const std::vector<NotifyMessage>& lost);
 
     const NotifierOptions m_options;
     const std::shared_ptr<NotifyListener> m_listener;

@@ -25,6 +25,10 @@ struct NotifyMessage {
     std::string title;
     std::string text;
     std::string json; // the generic webhook's body (a JSON object)
+    // The AlertMemory keys the message stands for (a watcher's new rows): when no channel delivers it,
+    // they are forgotten again, so that the next pass alerts them once more.
+    std::string memory_kind = {};
+    std::vector<std::string> memory_keys = {};
 };
 
 // One new row of a watcher (a group order, a refund application). Empty fields are left out.

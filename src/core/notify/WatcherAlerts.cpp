@@ -23,7 +23,20 @@ std::vector<const Row*> Fresh(const std::vector<Row>& rows, const char* kind, Al
     return result;
 }
 
+NotifyMessage Remembered(NotifyMessage message, const char* kind, std::vector<std::string> keys)
+{
+    message.memory_kind = kind;
+    message.memory_keys = std::move(keys);
+    return message;
+}
+
 } // namespace
+
+void ForgetUndelivered(AlertMemory& memory, const NotifyMessage& message)
+{
+    if (!message.memory_kind.empty())
+        memory.Forget(message.memory_kind, message.memory_keys);
+}
 
 AlertRow GroupOrderAlertRow(const GroupOrderRow& row)
 {
@@ -52,23 +65,29 @@ std::optional<NotifyMessage> GroupOrdersAlert(
     const std::vector<GroupOrderRow>& rows, AlertMemory& memory, long long now)
 {
     std::vector<AlertRow> alerts;
+    std::vector<std::string> keys;
     for (const GroupOrderRow* row : Fresh(rows, AlertMemory::kGroupOrder, memory, now,
-             [](const GroupOrderRow& r) { return r.group_order_id; }))
+             [](const GroupOrderRow& r) { return r.group_order_id; })) {
         alerts.push_back(GroupOrderAlertRow(*row));
+        keys.push_back(row->group_order_id);
+    }
     if (alerts.empty())
         return std::nullopt;
-    return NewGroupOrdersMessage(alerts);
+    return Remembered(NewGroupOrdersMessage(alerts), AlertMemory::kGroupOrder, std::move(keys));
 }
 
 std::optional<NotifyMessage> RefundsAlert(const std::vector<RefundRow>& rows, AlertMemory& memory, long long now)
 {
     std::vector<AlertRow> alerts;
+    std::vector<std::string> keys;
     for (const RefundRow* row :
-        Fresh(rows, AlertMemory::kRefund, memory, now, [](const RefundRow& r) { return r.order_sn; }))
+        Fresh(rows, AlertMemory::kRefund, memory, now, [](const RefundRow& r) { return r.order_sn; })) {
         alerts.push_back(RefundAlertRow(*row));
+        keys.push_back(row->order_sn);
+    }
     if (alerts.empty())
         return std::nullopt;
-    return NewRefundsMessage(alerts);
+    return Remembered(NewRefundsMessage(alerts), AlertMemory::kRefund, std::move(keys));
 }
 
 WatcherPace PaceWatcher(

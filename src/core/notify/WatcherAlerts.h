@@ -6,6 +6,10 @@
 //
 //   AlertMemory memory;
 //   if (auto message = RefundsAlert(passRows, memory, AlertClockNow())) notifier.Post(std::move(*message));
+//   ... the notifier's listener: void Undelivered(const NotifyMessage& m) { ForgetUndelivered(memory, m); }
+//
+// The rows count as alerted when the message is posted, so that a pass during its delivery does not send
+// them twice; a message that finally reached no channel gives them back.
 #include "monitor/AfterSalesWatcher.h"
 #include "monitor/GroupOrderWatcher.h"
 #include "monitor/RefusalPace.h"
@@ -25,6 +29,10 @@ std::optional<NotifyMessage> GroupOrdersAlert(
     const std::vector<GroupOrderRow>& rows, AlertMemory& memory, long long now);
 // The pass's refund applications not alerted before, as one message; nullopt when every one was.
 std::optional<NotifyMessage> RefundsAlert(const std::vector<RefundRow>& rows, AlertMemory& memory, long long now);
+
+// A message that no channel delivered (NotifyListener::Undelivered): the rows it stood for count as not
+// alerted again, so that the next pass sends them.
+void ForgetUndelivered(AlertMemory& memory, const NotifyMessage& message);
 
 // The pace after a watcher's pass (PaceAfterPass) and, on the first refusal since the last good pass, the
 // one alert that says so: `watcher` names what was refused ("新退款提醒"), `reason` is the platform's words.

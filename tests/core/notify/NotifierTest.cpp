@@ -3,6 +3,8 @@
 #include "notify/Notifier.h"
 #include "SimHostsTest.h"
 #include "SimRobots.h"
+#include "TempDir.h"
+#include "notify/WatcherAlerts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -308,6 +310,113 @@ TEST_F(NotifierTest, AnUnreachableRobotDoesNotHoldUpTheOthers)
     EXPECT_EQ(SimRobots::Received().size(), 1u);
     EXPECT_FALSE(notifier.Flush(std::chrono::milliseconds(50)));
     // stopping ends the wait at once; the message that never arrived is counted
+}
+
+// The window's and the CLI's listener: a watcher's alert that went out nowhere is forgotten.
+class Forgetting : public NotifyListener {
+public:
+    explicit Forgetting(AlertMemory& memory)
+        : m_memory(memory)
+    {
+    }
+    void DeliveryFailed(const NotifyFailure&) override { }
+    void Undelivered(const NotifyMessage& message) override
+    {
+        ++undelivered;
+        ForgetUndelivered(m_memory, message);
+    }
+    std::atomic<int> undelivered { 0 };
+
+private:
+    AlertMemory& m_memory;
+};
+
+TEST_F(NotifierTest, ARefundAlertDeliveredNowhereIsAlertedAgainByTheNextPass)
+{
+    std::vector<RefundRow> rows(120);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k].order_sn = "201212-" + std::to_string(500000 + k);
+        rows[k].goods_id = "300101";
+        rows[k].amount = "19.9";
+    }
+    struct Case {
+        const char* name;
+        std::size_t rows; // 120: the 企业微信 robot gets the alert in several parts
+        std::vector<std::string> wecom; // its answers
+        bool dingtalk; // a second, working channel
+        bool remembered;
+    };
+    const Case cases[] = {
+        { "refused every try", 1, { "fail", "fail", "fail" }, false, false },
+        { "delivered", 1, {}, false, true },
+        { "one of two channels failing", 1, { "badtoken" }, true, true },
+        { "a later part refused", 120, { "ok", "badtoken" }, false, false },
+    };
+    for (const Case& c : cases) {
+        SimRobots::Clear();
+        SimRobots::Script("key", c.wecom);
+        TempDir dir;
+        AlertMemory memory(dir.path() / AlertMemory::kFileName);
+        auto listener = std::make_shared<Forgetting>(memory);
+        const std::vector<RefundRow> pass(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(c.rows));
+        {
+            std::vector<std::unique_ptr<NotifyChannel>> channels;
+            channels.push_back(std::make_unique<WeComRobot>(WeComUrl("key")));
+            if (c.dingtalk)
+                channels.push_back(std::make_unique<DingTalkRobot>(DingTalkUrl("ok"), ""));
+            Notifier notifier(std::move(channels), Fast(), listener);
+            auto alert = RefundsAlert(pass, memory, 100);
+            ASSERT_TRUE(alert) << c.name;
+            EXPECT_EQ(alert->memory_keys.size(), c.rows) << c.name;
+            notifier.Post(std::move(*alert));
+            ASSERT_TRUE(notifier.Flush(std::chrono::seconds(20))) << c.name;
+        }
+        EXPECT_EQ(listener->undelivered, c.remembered ? 0 : 1) << c.name;
+        const auto next = RefundsAlert(pass, memory, 200);
+        EXPECT_EQ(next.has_value(), !c.remembered) << c.name;
+        if (next) {
+            EXPECT_EQ(next->memory_keys.size(), c.rows) << c.name; // the whole alert, every order number
+            EXPECT_NE(next->text.find("订单号 201212-500000 "), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST_F(NotifierTest, MessagesBatchedIntoAFailedRequestAreEachHandedBack)
+{
+    // the last request of the robot's minute carries the messages still waiting; this one is refused
+    class RefusesBatches : public NotifyChannel {
+    public:
+        std::string Name() const override { return "批量"; }
+        SendOutcome Send(const NotifyMessage& message, std::stop_token) override
+        {
+            if (message.kind == NotifyKind::Batch)
+                return { SendOutcome::Status::Failed, "拒收" };
+            return { SendOutcome::Status::Sent, {} };
+        }
+    };
+    struct Heard : public NotifyListener {
+        void DeliveryFailed(const NotifyFailure&) override { }
+        void Undelivered(const NotifyMessage& message) override
+        {
+            std::lock_guard lock(mutex);
+            texts.push_back(message.text);
+        }
+        std::mutex mutex;
+        std::vector<std::string> texts;
+    };
+    auto heard = std::make_shared<Heard>();
+    {
+        std::vector<std::unique_ptr<NotifyChannel>> channels;
+        channels.push_back(std::make_unique<RefusesBatches>());
+        Notifier notifier(std::move(channels), Fast(), heard);
+        std::vector<NotifyMessage> messages;
+        for (int i = 1; i <= 22; ++i)
+            messages.push_back(Numbered(i));
+        notifier.Post(std::move(messages));
+        ASSERT_TRUE(notifier.Flush(std::chrono::seconds(10)));
+        EXPECT_EQ(notifier.Stats().failed, 3);
+    }
+    EXPECT_EQ(heard->texts, (std::vector<std::string> { "消息20号", "消息21号", "消息22号" }));
 }
 
 } // namespace
