@@ -201,7 +201,8 @@ TEST_F(NotifySettingsWindowTest, AWatcherAlertShownNowhereIsAlertedAgainByTheNex
     WaitUntil([] { return false; }, 500);
     QStringList failures;
     QObject receiver;
-    QObject::connect(&notifier, &AppNotifier::deliveryFailed, &receiver, [&](const QString& text) { failures << text; });
+    QObject::connect(
+        &notifier, &AppNotifier::deliveryFailed, &receiver, [&](const QString& text) { failures << text; });
     RefundRow row;
     row.order_sn = "201212-1";
     row.goods_id = "880001";

@@ -100,8 +100,8 @@ void AlertMemory::Forget(const std::string& kind, const std::vector<std::string>
     std::lock_guard lock(m_mutex);
     std::vector<Entry> entries = Read();
     const std::set<std::string> gone(keys.begin(), keys.end());
-    const auto removed = std::erase_if(
-        entries, [&](const Entry& entry) { return entry.kind == kind && gone.count(entry.key) != 0; });
+    const auto removed
+        = std::erase_if(entries, [&](const Entry& entry) { return entry.kind == kind && gone.count(entry.key) != 0; });
     if (removed != 0)
         Write(entries, "未送达的提醒不会再发");
 }
@@ -113,8 +113,7 @@ void AlertMemory::Write(const std::vector<Entry>& entries, const char* consequen
         text += entry.kind + "\t" + entry.key + "\t" + std::to_string(entry.time) + "\n";
     std::string error;
     if (!DataFolder::EnsureParentOf(m_file) || !ReplaceFileContents(m_file, text, 0600, &error))
-        m_error = "提醒记录无法保存（" + m_file.string() + (error.empty() ? "" : "：" + error) + "），"
-            + consequence;
+        m_error = "提醒记录无法保存（" + m_file.string() + (error.empty() ? "" : "：" + error) + "），" + consequence;
     else
         m_error.clear();
 }

@@ -66,8 +66,8 @@ std::optional<NotifyMessage> GroupOrdersAlert(
 {
     std::vector<AlertRow> alerts;
     std::vector<std::string> keys;
-    for (const GroupOrderRow* row : Fresh(rows, AlertMemory::kGroupOrder, memory, now,
-             [](const GroupOrderRow& r) { return r.group_order_id; })) {
+    for (const GroupOrderRow* row :
+        Fresh(rows, AlertMemory::kGroupOrder, memory, now, [](const GroupOrderRow& r) { return r.group_order_id; })) {
         alerts.push_back(GroupOrderAlertRow(*row));
         keys.push_back(row->group_order_id);
     }
