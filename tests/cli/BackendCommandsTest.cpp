@@ -91,6 +91,15 @@ TEST_F(BackendCommandsTest, PendingOrdersFailuresExitOne)
     run = Run({ "pending-orders" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "获取失败。平台拒绝：会话已过期\n");
+    EXPECT_EQ(run.out, ""); // a refused list prints no empty table
+
+    // a shop without pending orders: the header alone, a clean run
+    std::filesystem::remove(Cookies()); // Run() logs in again
+    SimOrders::Of(sim()).Reset();
+    SimOrders::Of(sim()).SetOrderCount(0);
+    run = Run({ "pending-orders" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), 1);
 }
 
 TEST_F(BackendCommandsTest, ShopDataListsTheTopGoodsOrSaysWhyNot)

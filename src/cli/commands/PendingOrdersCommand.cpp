@@ -11,7 +11,7 @@ using namespace shangque;
 
 class TableSink : public PendingOrdersSink {
 public:
-    TableSink(OutputTable& table, const CliContext& ctx)
+    TableSink(DeferredOutputTable& table, const CliContext& ctx)
         : m_table(table)
         , m_ctx(ctx)
     {
@@ -24,7 +24,7 @@ public:
     void Message(const std::string& text) override { m_ctx.Message(text); }
 
 private:
-    OutputTable& m_table;
+    DeferredOutputTable& m_table;
     const CliContext& m_ctx;
 };
 
@@ -42,7 +42,8 @@ SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
         return 1;
 
     const auto& captions = PendingOrderRow::Captions();
-    OutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
+    // The header waits for the first row, so that a list the platform refused prints no empty table.
+    DeferredOutputTable table(ctx.out(), ctx.format(), { captions.begin(), captions.end() });
     TableSink sink(table, ctx);
     PendingOrders orders(login.session());
     PendingOrdersInput input;
@@ -51,6 +52,8 @@ SHANGQUE_CLI_COMMAND(RunPendingOrders, "pending-orders",
 
     // Keep cookies the backend renewed for the next command.
     login.SaveIfRenewed(ctx);
+    if (summary.Whole())
+        table.Start(); // a shop without pending orders: the header alone
     // A run that read fewer orders than the platform counts, or an order whose detail could not be read,
     // is not a clean result for a script: the closing message said which.
     return summary.Whole() ? 0 : 1;
