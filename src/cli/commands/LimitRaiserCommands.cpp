@@ -108,15 +108,14 @@ SHANGQUE_CLI_COMMAND(RunRaiseLimits, "raise-limits",
     RaiseTable sink(table, ctx);
     LimitRaiser raiser(login.session());
     const bool dryRun = parsed.Has("--dry-run");
-    const std::chrono::seconds retryWaits[] = { std::chrono::minutes(1), std::chrono::minutes(5) };
     int code = 0;
     int retries = 0;
     for (int pass = 0; pass < passes;) {
         const RaisePass result = raiser.RaiseLimitsOnce(input, sink, {}, dryRun);
         if (!result.ok) {
             const std::string failure = result.message.empty() ? std::string(LimitRaiser::kFailedText) : result.message;
-            if (result.retryable && retries < 2) {
-                const auto wait = retryWaits[retries++];
+            if (result.retryable && retries < static_cast<int>(LimitRaiser::kRetryWaits.size())) {
+                const auto wait = LimitRaiser::kRetryWaits[static_cast<std::size_t>(retries++)];
                 ctx.Message(failure + "，" + std::to_string(wait.count() / 60) + "分钟后重试");
                 Delay(wait, {});
                 continue;

@@ -129,6 +129,9 @@ public:
     static constexpr int kMinimumInterval = 3;
     static constexpr std::int64_t kMinimumLimit = 100000; // 100 yuan
     static constexpr std::chrono::milliseconds kWritePause { 10 };
+    // The waits before the two retries of a pass that got no answer.
+    static constexpr std::array<std::chrono::seconds, 2> kRetryWaits { std::chrono::minutes(1),
+        std::chrono::minutes(5) };
 
     explicit LimitRaiser(PlatformSession& session);
     ~LimitRaiser();
@@ -172,7 +175,7 @@ public:
     // Checks the boxes and starts the loop for the shop logged in now (the run stops when the session's
     // shop changes). Busy while a loop (also one that is ending) still runs, so two loops never exist.
     StartResult Start(std::shared_ptr<LimitRaiserSink> sink);
-    // The waits before the two retries of a pass that got no answer (1 and 5 minutes; tests shorten them).
+    // The waits before the two retries (kRetryWaits unless set here; tests shorten them).
     void SetRetryWaits(std::chrono::seconds first, std::chrono::seconds second) { m_retryWaits = { first, second }; }
     // Ends the loop: the wait ends at once, no write starts after this; LoopEnded follows.
     void Stop();
@@ -197,7 +200,7 @@ private:
     RaiseInput m_input;
     std::string m_runShop; // the shop of the running loop (guarded by m_mutex)
     bool m_bound = false; // passes check m_runShop
-    std::array<std::chrono::seconds, 2> m_retryWaits { std::chrono::minutes(1), std::chrono::minutes(5) };
+    std::array<std::chrono::seconds, 2> m_retryWaits = kRetryWaits;
     std::atomic<bool> m_passRunning { false };
     Job m_loop;
     Job m_refresh;

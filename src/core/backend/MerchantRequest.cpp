@@ -1,5 +1,6 @@
 #include "backend/MerchantRequest.h"
 
+#include "backend/AnswerJson.h"
 #include "util/Text.h"
 #include "web/Hosts.h"
 #include "web/HttpRequest.h"
@@ -76,15 +77,9 @@ bool MerchantSucceeded(std::string_view text)
 WriteVerdict JudgeWriteAnswer(int httpStatus, std::string_view body)
 {
     WriteVerdict verdict;
-    if (httpStatus >= 200 && httpStatus <= 299) {
-        const auto json = nlohmann::json::parse(body, nullptr, false);
-        if (json.is_object()) {
-            const auto found = json.find("success");
-            if (found != json.end() && found->is_boolean() && found->get<bool>()) {
-                verdict.ok = true;
-                return verdict;
-            }
-        }
+    if (httpStatus >= 200 && httpStatus <= 299 && answer_json::Succeeded(nlohmann::json::parse(body, nullptr, false))) {
+        verdict.ok = true;
+        return verdict;
     }
     const auto refusal = ReadPlatformRefusal(body);
     verdict.failure = refusal && !refusal->text.empty() ? refusal->text : UnreadableAnswerMessage(httpStatus, body);

@@ -45,22 +45,25 @@ __int128 Power10(int digits)
     return value;
 }
 
-} // namespace
-
-std::optional<std::int64_t> PlanTableRow::SpendUnits() const
+// A whole number of units of 0 or more; nullopt for anything else.
+std::optional<std::int64_t> NonNegativeUnits(std::string_view text)
 {
-    const auto value = ParseWholeUnits(spend);
+    const auto value = ParseWholeUnits(text);
     if (!value || *value < 0)
         return std::nullopt;
     return value;
 }
 
+} // namespace
+
+std::optional<std::int64_t> PlanTableRow::SpendUnits() const
+{
+    return NonNegativeUnits(spend);
+}
+
 std::optional<std::int64_t> PlanTableRow::LimitUnits() const
 {
-    const auto value = ParseWholeUnits(max_cost_units);
-    if (!value || *value < 0)
-        return std::nullopt;
-    return value;
+    return NonNegativeUnits(max_cost_units);
 }
 
 std::array<std::string, 13> PlanTableRow::Cells(int number) const
