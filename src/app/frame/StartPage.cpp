@@ -1,6 +1,7 @@
 #include "frame/StartPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/AppSettingsFile.h"
 #include "frame/ProxyDialog.h"
 #include "frame/ShellOpen.h"
 #include "monitor/MonitorResume.h"
@@ -44,7 +45,7 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_resume->setObjectName(QString::fromUtf8(MonitorResume::kKey));
     m_resume->setChecked(ResumeMonitoring(m_context));
     connect(m_resume, &QCheckBox::toggled, this, [this](bool on) {
-        SettingsFile file(SettingsPath(m_context));
+        SettingsFile file = AppSettingsFile(m_context);
         if (file.Load()) {
             MonitorResume::SetEnabled(file, on);
             file.Save();
@@ -75,17 +76,9 @@ StartPage::StartPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
     }
 }
 
-std::filesystem::path StartPage::SettingsPath(const AppContext& context)
-{
-    return context.settingsPath.isEmpty() ? SettingsFile::DefaultPath()
-                                          : std::filesystem::path(context.settingsPath.toStdU16String());
-}
-
 bool StartPage::ResumeMonitoring(const AppContext& context)
 {
-    SettingsFile file(SettingsPath(context));
-    file.Load();
-    return MonitorResume::Enabled(file);
+    return MonitorResume::Enabled(LoadAppSettings(context));
 }
 
 void StartPage::StartAnnouncement()

@@ -11,8 +11,6 @@
 
 #include <QWidget>
 
-#include <filesystem>
-
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,8 +39,6 @@ public:
     QCheckBox* resumeBox() const { return m_resume; }
     // Whether the watchers that ran at exit start again now (the option as the settings file keeps it).
     static bool ResumeMonitoring(const AppContext& context);
-    // The settings file of the program (the context's, else the default one).
-    static std::filesystem::path SettingsPath(const AppContext& context);
     // nullptr when the statistics host is empty.
     QWebEngineView* statisticsView() const { return m_statistics; }
 

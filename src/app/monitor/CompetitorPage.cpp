@@ -1,11 +1,11 @@
 #include "monitor/CompetitorPage.h"
 
 #include "frame/AppContext.h"
+#include "frame/AppSettingsFile.h"
 #include "frame/NoticeBox.h"
 #include "frame/PageLayout.h"
 #include "frame/QtText.h"
 #include "frame/ShellOpen.h"
-#include "frame/StartPage.h"
 #include "frame/UiEventQueue.h"
 #include "monitor/CompetitorAlerts.h"
 #include "monitor/CompetitorMonitor.h"
@@ -290,8 +290,7 @@ void CompetitorPage::FlushLookup()
 
 void CompetitorPage::ResumeLastMonitoring()
 {
-    SettingsFile file(StartPage::SettingsPath(m_context));
-    file.Load();
+    const SettingsFile file = LoadAppSettings(m_context);
     const CompetitorWatchState state = CompetitorWatchState::Load(file);
     if (!MonitorResume::Enabled(file) || state.marked.empty() || m_monitor->RowCount() > 0) {
         SaveWatchState(); // nothing runs now: nothing to continue at the next start either
@@ -307,7 +306,7 @@ void CompetitorPage::SaveWatchState()
 {
     if (m_resuming)
         return; // the marks of the last exit are still coming back
-    SettingsFile file(StartPage::SettingsPath(m_context));
+    SettingsFile file = AppSettingsFile(m_context);
     if (!file.Load())
         return;
     CompetitorWatchState state;

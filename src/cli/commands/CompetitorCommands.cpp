@@ -11,6 +11,7 @@
 #include "jobs/WatchBackoff.h"
 #include "monitor/CompetitorAlerts.h"
 #include "monitor/CompetitorMonitor.h"
+#include "monitor/RefusalPace.h"
 #include "monitor/SalesRecords.h"
 #include "notify/NotifyMessage.h"
 
@@ -239,12 +240,12 @@ SHANGQUE_CLI_COMMAND(RunCompetitorSample, "competitor-sample",
                 break;
             ReportRefresh(ctx, summary);
             // refused by the platform: wait twice as long each time, up to an hour, and alert once
-            const auto wait = summary.refused ? backoff.OnRefused() : backoff.OnSuccess();
-            if (summary.refused) {
-                const std::string next = CompetitorMonitor::ClockTextAfter(wait);
-                ctx.Message(CompetitorMonitor::RefusedText(next));
-                if (backoff.Refusals() == 1 && notify.IsOpen()) {
-                    notify.Post(CompetitorRefusedMessage(summary.refusal, next));
+            const RefusalPace pace = PaceAfterPass(backoff, summary.refused, !summary.refused);
+            const auto wait = pace.next;
+            if (pace.refused) {
+                ctx.Message(pace.note);
+                if (pace.alert && notify.IsOpen()) {
+                    notify.Post(CompetitorRefusedMessage(summary.refusal, pace.next_clock));
                     notify.ReportFailures(ctx);
                 }
             }

@@ -6,7 +6,6 @@
 #include "util/Money.h"
 
 #include <algorithm>
-#include <ctime>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -398,11 +397,8 @@ std::string RefreshSummary::HealthText() const
 
 std::string CompetitorMonitor::ClockTextAfter(std::chrono::milliseconds wait)
 {
-    const std::time_t then = std::chrono::system_clock::to_time_t(
+    return ClockText(
         std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(wait));
-    std::tm local {};
-    localtime_r(&then, &local);
-    return ZeroPad(local.tm_hour, 2) + ":" + ZeroPad(local.tm_min, 2);
 }
 
 void CompetitorMonitor::ForgetDropped()

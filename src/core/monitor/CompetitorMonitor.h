@@ -19,6 +19,7 @@
 #include "jobs/BusyFlag.h"
 #include "jobs/Job.h"
 #include "monitor/CompetitorGoods.h"
+#include "monitor/RefusalPace.h"
 #include "util/TimeText.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ public:
     static constexpr const char* kResumedMessage = "已继续上次的监控：";
 
     // "平台要求验证，下次检查 15:30": the page's line while the monitor backs off.
-    static std::string RefusedText(const std::string& nextCheck) { return "平台要求验证，下次检查 " + nextCheck; }
+    static std::string RefusedText(const std::string& nextCheck) { return kRefusedNotePrefix + nextCheck; }
     // The local clock time (hh:mm) `wait` from now.
     static std::string ClockTextAfter(std::chrono::milliseconds wait);
 
