@@ -16,11 +16,6 @@ constexpr const char* kCreateTable
       "visitors TEXT, page_views TEXT, paid_orders TEXT, rate TEXT, peer_rate TEXT, stored_at INTEGER, "
       "PRIMARY KEY (goods_id, stat_date))";
 
-bool AllDigits(const std::string& text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // Series data: the numbers as sent (digits, or a percent in shortest decimal form); no value gives null.
 nlohmann::ordered_json Series(const std::vector<ShopDataDay>& days, std::string ShopDataDay::*member)
 {
@@ -45,7 +40,7 @@ bool ShopDataHistory::Store(const std::vector<GoodsTrafficRow>& rows)
 {
     m_error.clear();
     for (const GoodsTrafficRow& row : rows) {
-        if (!AllDigits(row.goods_id) || row.date.empty()) {
+        if (!Database::IsAllDigits(row.goods_id) || row.date.empty()) {
             m_error = std::string(kStoreFailedMessage) + "宝贝id或日期有误（" + row.goods_id + "）";
             return false;
         }
@@ -80,7 +75,7 @@ std::vector<ShopDataDay> ShopDataHistory::Days(const std::string& goods_id)
     m_error.clear();
     std::vector<ShopDataDay> days;
     Database db;
-    if (!AllDigits(goods_id) || !std::filesystem::exists(m_file))
+    if (!Database::IsAllDigits(goods_id) || !std::filesystem::exists(m_file))
         return days;
     if (!db.Open(m_file, Database::OpenMode::Existing) || !db.Execute(kCreateTable)) {
         m_error = db.LastError();

@@ -175,6 +175,7 @@ void PlatformSession::KeepLoginIn(std::string path)
 {
     std::lock_guard lock(m_mutex);
     m_keptFile = std::move(path);
+    m_keptText.clear();
 }
 
 void PlatformSession::SaveKeptLogin()
@@ -183,17 +184,25 @@ void PlatformSession::SaveKeptLogin()
         return; // a login that ended meanwhile is not kept again
     const std::string file = Locked(m_keptFile);
     const std::string cookies = CookieText();
-    if (file.empty() || cookies.empty())
-        return;
+    if (file.empty() || cookies.empty() || cookies == Locked(m_keptText))
+        return; // nothing to keep, or the file holds these cookies already
     std::error_code ec; // the data folder may not exist yet on a first start
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     std::string error;
-    PlatformSessionFile::Save(file, cookies, error); // a login that cannot be kept still works now
+    if (PlatformSessionFile::Save(file, cookies, error)) { // a login that cannot be kept still works now
+        std::lock_guard lock(m_mutex);
+        m_keptText = cookies;
+    }
 }
 
 void PlatformSession::ForgetKeptLogin()
 {
-    const std::string file = Locked(m_keptFile);
+    std::string file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = m_keptFile;
+        m_keptText.clear();
+    }
     if (!file.empty())
         std::remove(file.c_str());
 }

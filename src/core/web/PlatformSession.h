@@ -177,6 +177,7 @@ private:
     int m_heartbeatPeriod = 0;
     unsigned m_generation = 0; // one more at every login and logout, so a late heartbeat answer is ignored
     std::string m_keptFile;
+    std::string m_keptText; // the cookie text the kept file holds, so that an unchanged login is not written again
 
     shangque::CookieText m_cookies;
     BusyFlag m_loginBusy;     // one login at a time
