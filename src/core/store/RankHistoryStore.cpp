@@ -136,8 +136,12 @@ RankHistoryStore::OpenOutcome RankHistoryStore::Open(bool* template_failed)
     // A database without the goods-id table (an empty file, say) gets it, so that stores can work.
     m_db.Execute("CREATE TABLE IF NOT EXISTS " + m_layout.id_table + " (" + m_layout.id_table + " "
         + m_layout.id_column_type + ")");
-    if (!m_layout.detail_table.empty())
+    if (!m_layout.detail_table.empty()) {
         m_db.Execute("CREATE TABLE IF NOT EXISTS " + m_layout.detail_table + " " + m_layout.detail_columns);
+        // every lookup reads a goods item's details: an index keeps that from scanning the whole history
+        m_db.Execute("CREATE INDEX IF NOT EXISTS " + m_layout.detail_table + "ByGoods ON " + m_layout.detail_table
+            + " (goodsid, recordid)");
+    }
     return OpenOutcome::Opened;
 }
 
